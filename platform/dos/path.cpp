@@ -1,0 +1,333 @@
+#include "platform/dos/path.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+
+namespace dos {
+namespace {
+
+struct DriveTableState {
+  bool loaded = false;
+  std::vector<Drive> drives;
+};
+
+DriveTableState& State() {
+  static DriveTableState s;
+  return s;
+}
+
+std::string Upper(std::string s) {
+  for (auto& c : s) c = static_cast<char>(toupper(static_cast<unsigned char>(c)));
+  return s;
+}
+
+std::string Trim(const std::string& s) {
+  size_t b = s.find_first_not_of(" \t");
+  if (b == std::string::npos) return "";
+  size_t e = s.find_last_not_of(" \t");
+  return s.substr(b, e - b + 1);
+}
+
+std::string RealPath(const std::string& p) {
+  char buf[PATH_MAX];
+  if (realpath(p.c_str(), buf)) return buf;
+  return p;
+}
+
+bool UnderRoot(const std::string& real, const std::string& rootReal) {
+  if (rootReal == "/") return true;
+  return real == rootReal ||
+         (real.size() > rootReal.size() && real.compare(0, rootReal.size(), rootReal) == 0 &&
+          real[rootReal.size()] == '/');
+}
+
+void Load() {
+  auto& st = State();
+  st.drives.clear();
+  const char* env = getenv("KELBRY_DRIVES");
+  std::string spec = env ? env : "";
+  size_t pos = 0;
+  while (pos <= spec.size()) {
+    size_t end = spec.find(';', pos);
+    if (end == std::string::npos) end = spec.size();
+    std::string item = Trim(spec.substr(pos, end - pos));
+    pos = end + 1;
+    if (item.size() < 3 || item[1] != '=' || !isalpha(static_cast<unsigned char>(item[0]))) continue;
+    Drive d;
+    d.letter = static_cast<char>(toupper(static_cast<unsigned char>(item[0])));
+    std::string rest = item.substr(2);
+    size_t comma = rest.find(',');
+    d.root = Trim(rest.substr(0, comma));
+    while (comma != std::string::npos) {
+      size_t next = rest.find(',', comma + 1);
+      std::string opt = Trim(rest.substr(comma + 1, next == std::string::npos ? std::string::npos : next - comma - 1));
+      if (opt == "remote") d.remote = true;
+      else if (opt.rfind("floppy=", 0) == 0) d.floppyKB = atol(opt.c_str() + 7);
+      else if (opt == "floppy") d.floppyKB = 1440;
+      comma = next;
+    }
+    while (d.root.size() > 1 && d.root.back() == '/') d.root.pop_back();
+    if (d.root.empty() || d.root[0] != '/') continue;
+    bool dup = false;
+    for (auto& o : st.drives) dup = dup || o.letter == d.letter;
+    if (!dup) st.drives.push_back(d);
+  }
+  st.loaded = true;
+}
+
+// Splits name into base and extension, each upper-cased and cut as DOS cut them.
+void Split83(const std::string& name, std::string& base, std::string& ext) {
+  std::string n = Upper(name);
+  size_t dot = n.rfind('.');
+  if (n == "." || n == "..") { base = n; ext.clear(); return; }
+  if (dot == std::string::npos) { base = n; ext.clear(); }
+  else { base = n.substr(0, dot); ext = n.substr(dot + 1); }
+  if (base.size() > 8) base.resize(8);
+  if (ext.size() > 3) ext.resize(3);
+}
+
+// Matches one wildcard part (base or extension) as DOS did: '?' one character or none at the
+// end, '*' the rest of the part.
+bool MatchPart(const std::string& pat, const std::string& s) {
+  size_t i = 0;
+  for (; i < pat.size(); ++i) {
+    if (pat[i] == '*') return true;
+    if (pat[i] == '?') continue;  // matches any character, or nothing past the end
+    if (i >= s.size() || pat[i] != s[i]) return false;
+  }
+  return s.size() <= pat.size();
+}
+
+// Finds the entry of host directory dir whose 8.3 form equals comp (already upper-cased 8.3).
+bool FindEntry(const std::string& dir, const std::string& comp, std::string& found) {
+  struct stat sb;
+  std::string direct = dir + "/" + comp;
+  if (lstat(direct.c_str(), &sb) == 0) { found = comp; return true; }
+  std::unique_ptr<DIR, int (*)(DIR*)> d(opendir(dir.c_str()), closedir);
+  if (!d) return false;
+  std::string best;
+  while (dirent* e = readdir(d.get())) {
+    std::string n = e->d_name;
+    if (n == "." || n == "..") continue;
+    if (Name83(n) == comp) {
+      // Prefer an exact case-insensitive match over one that only matches once cut.
+      if (Upper(n) == comp) { found = n; return true; }
+      if (best.empty()) best = n;
+    }
+  }
+  if (best.empty()) return false;
+  found = best;
+  return true;
+}
+
+}  // namespace
+
+const std::vector<Drive>& DriveTable() {
+  if (!State().loaded) Load();
+  return State().drives;
+}
+
+void ReloadDriveTable() { Load(); }
+
+const Drive* FindDrive(char letter) {
+  char l = static_cast<char>(toupper(static_cast<unsigned char>(letter)));
+  for (auto& d : DriveTable())
+    if (d.letter == l) return &d;
+  return nullptr;
+}
+
+namespace {
+// The drive holding the host working directory and the DOS directory below its root.
+const Drive* CwdDrive(std::string& rel) {
+  char buf[PATH_MAX];
+  if (!getcwd(buf, sizeof buf)) return nullptr;
+  std::string cwd = RealPath(buf);
+  const Drive* best = nullptr;
+  std::string bestRoot;
+  for (auto& d : DriveTable()) {
+    std::string r = RealPath(d.root);
+    if (UnderRoot(cwd, r) && (!best || r.size() > bestRoot.size())) { best = &d; bestRoot = r; }
+  }
+  if (!best) return nullptr;
+  rel = bestRoot == "/" ? cwd : cwd.substr(bestRoot.size());
+  return best;
+}
+}  // namespace
+
+int CurrentDrive() {
+  std::string rel;
+  const Drive* d = CwdDrive(rel);
+  return d ? d->letter - 'A' + 1 : 0;
+}
+
+std::string CurrentDir() {
+  std::string rel;
+  const Drive* d = CwdDrive(rel);
+  if (!d) return "";
+  std::string out = std::string(1, d->letter) + ":";
+  if (rel.empty()) return out + "\\";
+  for (auto& c : rel) if (c == '/') c = '\\';
+  return out + Upper(rel);
+}
+
+int Resolve(const std::string& dosPath, std::string& host) {
+  int drive = 0;
+  return Resolve(dosPath, host, drive);
+}
+
+int Resolve(const std::string& dosPathIn, std::string& host, int& driveOut) {
+  std::string p = dosPathIn;
+  while (!p.empty() && (p.back() == ' ' || p.back() == '\0')) p.pop_back();
+  if (p.empty()) return kDosPathNotFound;
+  if (p.find('\0') != std::string::npos) return kDosPathNotFound;
+
+  const Drive* drive = nullptr;
+  std::vector<std::string> parts;
+  bool absolute = false;
+  if (p.size() >= 2 && p[1] == ':') {
+    drive = FindDrive(p[0]);
+    if (!drive) return kDosInvalidDrive;
+    p = p.substr(2);
+  }
+  if (!p.empty() && (p[0] == '\\' || p[0] == '/')) absolute = true;
+
+  std::string cwdRel;
+  const Drive* cwdDrive = CwdDrive(cwdRel);
+  if (!drive) {
+    drive = cwdDrive;
+    if (!drive) {
+      // The working directory lies outside every drive: only an absolute path on the first
+      // drive can be meant.
+      if (DriveTable().empty()) return kDosInvalidDrive;
+      drive = &DriveTable().front();
+      absolute = true;
+    }
+  }
+  struct stat sb;
+  if (stat(drive->root.c_str(), &sb) != 0 || !S_ISDIR(sb.st_mode))
+    return drive->floppyKB > 0 ? kDosNotReady : kDosPathNotFound;
+
+  if (!absolute && drive == cwdDrive) {
+    size_t pos = 0;
+    while (pos < cwdRel.size()) {
+      size_t e = cwdRel.find('/', pos);
+      if (e == std::string::npos) e = cwdRel.size();
+      if (e > pos) parts.push_back(cwdRel.substr(pos, e - pos));  // host names, kept as they are
+      pos = e + 1;
+    }
+  }
+
+  std::vector<std::string> comps;
+  {
+    size_t pos = 0;
+    while (pos <= p.size()) {
+      size_t e = p.find_first_of("\\/", pos);
+      if (e == std::string::npos) e = p.size();
+      if (e > pos) comps.push_back(p.substr(pos, e - pos));
+      pos = e + 1;
+    }
+  }
+
+  std::string cur = drive->root;
+  for (auto& hp : parts) cur += "/" + hp;
+  std::vector<size_t> lens;  // cur's length before each pushed component
+  {
+    size_t base = drive->root.size();
+    for (auto& hp : parts) { lens.push_back(base); base += hp.size() + 1; }
+  }
+  for (size_t i = 0; i < comps.size(); ++i) {
+    std::string c = comps[i];
+    if (c == ".") continue;
+    if (c == "..") {
+      if (lens.empty()) return kDosPathNotFound;
+      cur.resize(lens.back());
+      lens.pop_back();
+      continue;
+    }
+    std::string n83 = Name83(c);
+    if (n83.empty() || n83 == "." ) return kDosPathNotFound;
+    bool last = i + 1 == comps.size();
+    std::string found;
+    if (!FindEntry(cur, n83, found)) {
+      if (!last) return kDosPathNotFound;
+      found = n83;
+    } else if (!last) {
+      struct stat ds;
+      if (stat((cur + "/" + found).c_str(), &ds) != 0 || !S_ISDIR(ds.st_mode)) return kDosPathNotFound;
+    }
+    lens.push_back(cur.size());
+    cur += "/" + found;
+  }
+
+  // A link must not lead out of the drive's folder.
+  std::string rootReal = RealPath(drive->root);
+  std::string check = cur;
+  if (lstat(check.c_str(), &sb) != 0) {
+    size_t slash = check.rfind('/');
+    check = slash == 0 ? "/" : check.substr(0, slash);
+  }
+  if (!UnderRoot(RealPath(check), rootReal)) return kDosPathNotFound;
+
+  host = cur;
+  driveOut = drive->letter - 'A' + 1;
+  return 0;
+}
+
+std::string Name83(const std::string& name) {
+  std::string base, ext;
+  Split83(name, base, ext);
+  if (base == "." || base == "..") return base;
+  return ext.empty() ? base : base + "." + ext;
+}
+
+bool WildMatch(const std::string& pattern, const std::string& name) {
+  std::string pb, pe, nb, ne;
+  std::string pat = Upper(pattern);
+  if (pat == "*" || pat == "*.*") return true;
+  Split83(pat, pb, pe);
+  Split83(name, nb, ne);
+  // A pattern without a dot matches names without an extension, as DOS matched it.
+  if (pattern.find('.') == std::string::npos) return MatchPart(pb, nb) && ne.empty();
+  return MatchPart(pb, nb) && MatchPart(pe, ne);
+}
+
+bool IsValidNamePart(const std::string& text) {
+  if (text.empty()) return false;
+  for (unsigned char c : text) {
+    if (c < 33 || c == 127) return false;
+    if (strchr("*?\\/:<>|\"+=;,[].", c)) return false;
+  }
+  return true;
+}
+
+int FromErrno(int err) {
+  switch (err) {
+    case 0: return 0;
+    case ENOENT: return kDosFileNotFound;
+    case ENOTDIR: return kDosPathNotFound;
+    case EMFILE: case ENFILE: return kDosTooManyOpen;
+    case EACCES: case EPERM: case EISDIR: case EROFS: case ENOTEMPTY: return kDosAccessDenied;
+    case EBADF: return kDosInvalidHandle;
+    case ENOMEM: return kDosInsufficientMemory;
+    case EINVAL: return kDosInvalidData;
+    case EXDEV: return kDosNotSameDevice;
+    case ESPIPE: return kDosSeekError;
+    case ENOSPC: case EDQUOT: return kDosDiskFull;
+    case EIO: return kDosReadFault;
+    case EAGAIN: return kDosLockViolation;
+    case EBUSY: case ETXTBSY: return kDosSharingViolation;
+    case EEXIST: return kDosFileExists;
+    case ENAMETOOLONG: return kDosPathNotFound;
+    case ENODEV: case ENXIO: return kDosNotReady;
+    default: return kDosGeneralFailure;
+  }
+}
+
+}  // namespace dos
