@@ -1,0 +1,40 @@
+// The sample installation builder: lays out drives, product, group and work folders and the
+// files every program opens, from the readable sources in tools/sample/data.
+//
+// Layout under ROOT (see the README):
+//   ROOT/c            drive C: (the workstation's local disk)   C:\QV\        home, product code QV
+//   ROOT/f            drive F: (the file server, remote)        F:\QV\        product directory (QVP)
+//                                                                F:\QVDATA\ABC\ group ABC (GID), print dir
+//   ROOT/c/QV/WORK    work directory C:\QV\WORK\, the current directory of a program run;
+//                     the workstation control file lies there
+//   ROOT/env.sh       the settings a program of the sample workstation runs with
+#pragma once
+#include <string>
+#include <vector>
+
+struct SampleContext {
+  std::string root;     // host folder of the installation
+  std::string dataDir;  // host folder of the readable sources (tools/sample/data)
+  std::string binDir;   // host folder of the built programs (installed under their DOS names)
+  // Settings written to ROOT/env.sh, in order ("NAME", "value").
+  std::vector<std::pair<std::string, std::string>> env;
+};
+
+// A builder returns 0 or prints why it failed and returns non-zero.
+using SampleBuilder = int (*)(SampleContext&);
+
+struct SampleRegistrar {
+  SampleRegistrar(int order, const char* name, SampleBuilder fn);
+};
+
+// Builders run in ascending order: 10 folders and settings, 20 control files, 30 product-wide
+// files, 40 group files, 50 tax data, 60 printers and the rest.
+#define KELBRY_SAMPLE_BUILDER(order, fn) \
+  static SampleRegistrar kelbry_sample_reg_##fn(order, #fn, fn)
+
+// Reads a source file of tools/sample/data as lines (CR and LF stripped, lines starting with
+// '#' and empty lines skipped).
+std::vector<std::string> SampleLines(const SampleContext& ctx, const std::string& file);
+
+// Writes bytes to a host file, creating its folder; returns 0 or prints the error.
+int SampleWrite(const std::string& hostPath, const std::string& bytes);
