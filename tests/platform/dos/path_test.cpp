@@ -1,0 +1,69 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "platform/dos/path.h"
+#include "tests/support/testenv.h"
+
+namespace {
+
+TEST(DosPath, ResolvesCaseInsensitivelyAndStoresNewNamesUpperCase) {
+  testenv::TempDrives drives;
+  testenv::WriteFile(drives.f() + "/Groups/abc/DbEntRec.btv", "x");
+  struct Case { std::string dos; std::string host; int err; };
+  std::vector<Case> cases = {
+      {"F:\\GROUPS\\ABC\\DBENTREC.BTV", drives.f() + "/Groups/abc/DbEntRec.btv", 0},
+      {"f:/groups/ABC/dbentrec.btv", drives.f() + "/Groups/abc/DbEntRec.btv", 0},
+      {"F:\\GROUPS\\ABC\\newfile.text", drives.f() + "/Groups/abc/NEWFILE.TEX", 0},
+      {"F:\\GROUPS\\..\\GROUPS\\ABC\\DBENTREC.BTV", drives.f() + "/Groups/abc/DbEntRec.btv", 0},
+      {"F:\\NOPE\\X.DAT", "", dos::kDosPathNotFound},
+      {"F:\\..\\X.DAT", "", dos::kDosPathNotFound},
+      {"Q:\\X.DAT", "", dos::kDosInvalidDrive},
+      {"X.DAT", drives.c() + "/X.DAT", 0},
+      {"\\X.DAT", drives.c() + "/X.DAT", 0},
+  };
+  for (auto& c : cases) {
+    std::string host;
+    EXPECT_EQ(dos::Resolve(c.dos, host), c.err) << c.dos;
+    if (c.err == 0) {
+      EXPECT_EQ(host, c.host) << c.dos;
+    }
+  }
+}
+
+TEST(DosPath, RefusesALinkThatLeadsOutOfTheDrive) {
+  testenv::TempDrives drives;
+  testenv::TempDir outside;
+  testenv::WriteFile(outside.path() + "/secret", "s");
+  ASSERT_EQ(symlink(outside.path().c_str(), (drives.c() + "/out").c_str()), 0);
+  std::string host;
+  EXPECT_EQ(dos::Resolve("C:\\OUT\\SECRET", host), dos::kDosPathNotFound);
+}
+
+TEST(DosPath, CurrentDirectoryIsSeenThroughTheTable) {
+  testenv::TempDrives drives;
+  std::filesystem::create_directories(drives.c() + "/Apps/qv");
+  testenv::ScopedCwd cwd(drives.c() + "/Apps/qv");
+  EXPECT_EQ(dos::CurrentDrive(), 3);
+  EXPECT_EQ(dos::CurrentDir(), "C:\\APPS\\QV");
+  std::string host;
+  ASSERT_EQ(dos::Resolve("sub.dat", host), 0);
+  EXPECT_EQ(host, drives.c() + "/Apps/qv/SUB.DAT");
+}
+
+TEST(DosPath, NamesAndWildcards) {
+  EXPECT_EQ(dos::Name83("longname.text"), "LONGNAME.TEX");
+  EXPECT_EQ(dos::Name83("a"), "A");
+  struct Case { const char* pat; const char* name; bool match; };
+  Case cases[] = {
+      {"*.DAT", "a.dat", true},   {"*.DAT", "a.da", false},     {"??FDSC01", "HNFDSC01", true},
+      {"??FDSC01", "HNFDSC01.X", false}, {"??FDSC01", "HNFDSC02", false}, {"A*", "ABC", true},
+      {"A*", "ABC.DAT", false},   {"*.*", "ABC.DAT", true},      {"A?C.D?T", "ABC.DAT", true},
+      {"AB?", "AB", true},        {"*", "X.Y", true},
+  };
+  for (auto& c : cases) EXPECT_EQ(dos::WildMatch(c.pat, c.name), c.match) << c.pat << " " << c.name;
+}
+
+}  // namespace
