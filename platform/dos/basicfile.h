@@ -91,8 +91,9 @@ int PrintLine(int fileNo, const std::string& text);
 // number for Random (63 when negative). Binary GET reads data.size() bytes; Random GET reads
 // one record into data (resized to the record length). Bytes past the end of the file are left
 // as they were in data; *got (optional) receives the count actually read. Random PUT writes
-// data cut or padded with code 0 to the record length; Binary PUT writes data as it is.
-// After a GET or PUT the position is the byte/record after it. 54 on other modes.
+// data padded with code 0 to the record length (59 when longer); Binary PUT writes data as it
+// is. After a GET or PUT the position is the byte/record after it. 54 on other modes and on a
+// GET from a write-only or a PUT to a read-only file.
 int Get(int fileNo, long position, std::string& data, long* got = nullptr);
 int Put(int fileNo, long position, const std::string& data);
 
@@ -106,7 +107,8 @@ int Seek(int fileNo, long position);
 // SEEK(fileNo): the 1-based position of the next read or write (byte, or record for Random).
 int SeekPos(int fileNo, long& position);
 
-// KILL name: deletes one file (no wildcards: 64). 53 missing, 70 refused, 76 missing directory.
+// KILL name: deletes one file (no wildcards: 64). 53 missing, 70 refused, 76 missing directory,
+// 55 while this process has it open, 75 a directory.
 int Kill(const std::string& dosPath);
 
 // Whether a DOS path names an existing regular file (false also when it does not resolve).
