@@ -1,0 +1,7 @@
+#include "lib/calc/calcctl.h"
+
+#include "lib/system/sysctl.h"
+
+void CalcCtlFileName(std::string& fileName) {
+  fileName = WorkDir() + SysCtlFld(18) + "CLC" + SysCtlFld(21);
+}
