@@ -1,0 +1,544 @@
+#include "platform/recmgr/recmgr.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <unordered_map>
+
+#include "platform/dos/path.h"
+#include "platform/recmgr/keyspec.h"
+#include "platform/recmgr/reclock.h"
+#include "platform/recmgr/store.h"
+
+namespace recmgr {
+
+namespace {
+
+constexpr char kTag[8] = {'K', 'E', 'L', 'B', 'R', 'Y', 'R', 'M'};
+
+// One open of a file: what the caller's position block stands for.
+struct Handle {
+  uint32_t id = 0;
+  FilePtr file;
+  bool readOnly = false;
+  bool positioned = false;   // a key path and place in it (keyNum, keyBlob, pos)
+  bool onRecord = false;     // pos names a record that is still there (not after a delete)
+  int keyNum = 0;
+  std::string keyBlob;
+  int64_t pos = 0;
+  int lockFd = -1;
+  int64_t lockedPos = 0;     // the record this handle holds locked (0 = none)
+};
+
+struct RecMgrState {
+  std::unordered_map<uint32_t, Handle> handles;
+  uint32_t nextId = 1;
+  bool stopped = false;
+};
+
+RecMgrState& R() {
+  static RecMgrState state;
+  return state;
+}
+
+Handle* FindHandle(const char* posBlock) {
+  if (!posBlock || std::memcmp(posBlock, kTag, sizeof kTag) != 0) return nullptr;
+  uint32_t id;
+  std::memcpy(&id, posBlock + sizeof kTag, sizeof id);
+  auto it = R().handles.find(id);
+  return it == R().handles.end() ? nullptr : &it->second;
+}
+
+// The file name in a key buffer: up to the first zero byte or blank.
+std::string FileNameOf(const std::string& key) {
+  std::string name = key.substr(0, key.find('\0'));
+  size_t b = name.find_first_not_of(' ');
+  if (b == std::string::npos) return "";
+  name = name.substr(b);
+  return name.substr(0, name.find(' '));
+}
+
+void PutKey(std::string& key, const std::string& raw) {
+  if (key.size() < raw.size()) key.resize(raw.size(), ' ');
+  key.replace(0, raw.size(), raw);
+}
+
+std::string ColumnBlob(sqlite3_stmt* st, int col) {
+  const void* p = sqlite3_column_blob(st, col);
+  return p ? std::string(static_cast<const char*>(p), sqlite3_column_bytes(st, col)) : std::string();
+}
+
+void BindBlob(sqlite3_stmt* st, int i, const std::string& s) {
+  sqlite3_bind_blob(st, i, s.data(), static_cast<int>(s.size()), SQLITE_STATIC);
+}
+
+// Runs a prepared read; found -> pos and record. Returns 0, notFound or a status.
+int ReadRow(sqlite3_stmt* st, int notFound, int64_t& pos, std::string& record) {
+  int rc = sqlite3_step(st);
+  int status = 0;
+  if (rc == SQLITE_ROW) {
+    pos = sqlite3_column_int64(st, 0);
+    record = ColumnBlob(st, 1);
+  } else {
+    status = rc == SQLITE_DONE ? notFound : StatusOf(rc);
+  }
+  sqlite3_reset(st);
+  sqlite3_clear_bindings(st);
+  return status;
+}
+
+// Another handle of this process holds the record: waiting for it would never end.
+bool HeldByOtherLocalHandle(const Handle& h, int64_t pos) {
+  for (auto& [id, o] : R().handles) {
+    if (o.id != h.id && o.file == h.file && o.lockedPos == pos) return true;
+  }
+  return false;
+}
+
+int EnsureLockFd(Handle& h) {
+  if (h.lockFd >= 0) return 0;
+  h.lockFd = OpenLockDescriptor(h.file->host);
+  return h.lockFd >= 0 ? 0 : kStatAccessDenied;
+}
+
+void ReleaseLock(Handle& h) {
+  if (h.lockedPos && h.lockFd >= 0) UnlockRecordByte(h.lockFd, h.lockedPos);
+  h.lockedPos = 0;
+}
+
+int TakeLock(Handle& h, int64_t pos, bool wait) {
+  if (h.lockedPos == pos) return 0;
+  ReleaseLock(h);  // a single-record lock moves with the next locked read
+  if (HeldByOtherLocalHandle(h, pos)) return kStatRecordLocked;
+  int st = EnsureLockFd(h);
+  if (st) return st;
+  st = LockRecordByte(h.lockFd, pos, wait);
+  if (st == 0) h.lockedPos = pos;
+  return st;
+}
+
+// Before a change of the handle's current record: refused with 84 while another holds it.
+// The handle holds the record's byte during the change; the caller releases it afterwards.
+int GuardChange(Handle& h) {
+  if (h.lockedPos == h.pos) return 0;
+  if (HeldByOtherLocalHandle(h, h.pos)) return kStatRecordLocked;
+  return TakeLock(h, h.pos, false);
+}
+
+bool ValidKey(const Handle& h, int keyNum) {
+  return keyNum >= 0 && keyNum < static_cast<int>(h.file->def.keys.size());
+}
+
+// Finds the record a get names, without changing the handle.
+int Locate(Handle& h, int base, int keyNum, const std::string& key, const void* data, int dataLen,
+           int64_t& pos, std::string& record) {
+  FileEntry& f = *h.file;
+  if (base == kOpGetDirect) {
+    if (dataLen < 4 || !data) return kStatBufferLength;
+    uint32_t at;
+    std::memcpy(&at, data, 4);
+    sqlite3_stmt* st = Stmt(f, kSqlByPos);
+    if (!st) return kStatIoError;
+    sqlite3_bind_int64(st, 1, at);
+    return ReadRow(st, kStatInvalidAddress, pos, record);
+  }
+  int kind;
+  switch (base) {
+    case kOpGetEqual: kind = kSqlEqual; break;
+    case kOpGetNext: kind = kSqlNext; break;
+    case kOpGetPrevious: kind = kSqlPrevious; break;
+    case kOpGetGreater: kind = kSqlGreater; break;
+    case kOpGetGreaterOrEqual: kind = kSqlGreaterOrEqual; break;
+    case kOpGetLess: kind = kSqlLess; break;
+    case kOpGetLessOrEqual: kind = kSqlEqual; break;
+    case kOpGetFirst: kind = kSqlFirst; break;
+    default: kind = kSqlLast; break;
+  }
+  if (base == kOpGetNext || base == kOpGetPrevious) {
+    if (!h.positioned) return kStatInvalidPositioning;
+    if (h.keyNum != keyNum) return kStatDifferentKeyNumber;
+  }
+  sqlite3_stmt* st = Stmt(f, KeyStmtIndex(keyNum, kind));
+  if (!st) return kStatIoError;
+  std::string blob;
+  if (base == kOpGetNext || base == kOpGetPrevious) {
+    BindBlob(st, 1, h.keyBlob);
+    sqlite3_bind_int64(st, 2, h.pos);
+  } else if (kind != kSqlFirst && kind != kSqlLast) {
+    blob = KeyFromBuffer(f.def, keyNum, key);
+    BindBlob(st, 1, blob);
+  }
+  int notFound = base == kOpGetEqual ? kStatKeyNotFound : kStatEndOfFile;
+  if (base == kOpGetLessOrEqual) notFound = -1;
+  int status = ReadRow(st, notFound, pos, record);
+  if (status == -1) {
+    st = Stmt(f, KeyStmtIndex(keyNum, kSqlLess));
+    if (!st) return kStatIoError;
+    BindBlob(st, 1, blob);
+    status = ReadRow(st, kStatEndOfFile, pos, record);
+  }
+  return status;
+}
+
+int DoGet(Handle& h, int base, bool keyOnly, int lockBias, void* data, int& dataLen,
+          std::string& key, int keyNum) {
+  bool keyed = ValidKey(h, keyNum);
+  if (base != kOpGetDirect && !keyed) return kStatInvalidKeyNumber;
+  int st = UseFile(*h.file);
+  if (st) return st;
+  int64_t pos = 0;
+  std::string record;
+  st = Locate(h, base, keyNum, key, data, dataLen, pos, record);
+  if (st) return st;
+  if (lockBias) {
+    bool wait = lockBias == kWaitLock || lockBias == 300;
+    // The record may change or go while the lock is awaited: look again once it is held.
+    for (;;) {
+      st = TakeLock(h, pos, wait);
+      if (st) return st;
+      int64_t again = 0;
+      st = Locate(h, base, keyNum, key, data, dataLen, again, record);
+      if (st) {
+        ReleaseLock(h);
+        return st;
+      }
+      if (again == pos) break;
+      pos = again;
+    }
+  }
+  int status = 0;
+  if (!keyOnly) {
+    int n = static_cast<int>(record.size());
+    if (dataLen < n) {
+      status = kStatBufferLength;
+      n = dataLen > 0 ? dataLen : 0;
+    }
+    if (n > 0) std::memcpy(data, record.data(), n);
+    dataLen = n;
+  }
+  h.pos = pos;
+  h.onRecord = true;
+  h.positioned = keyed;
+  if (keyed) {
+    h.keyNum = keyNum;
+    h.keyBlob = KeyFromRecord(h.file->def, keyNum, record);
+    PutKey(key, RawKey(h.file->def, keyNum, record));
+  }
+  return status;
+}
+
+// The record a write gives: the fixed length of a fixed-length file, the caller's length of a
+// variable-length one; never shorter than the fixed part.
+int RecordFromBuffer(const FileDef& def, const void* data, int dataLen, std::string& record) {
+  if (!data || dataLen < def.recordLength) return kStatBufferLength;
+  int n = def.variable() ? dataLen : def.recordLength;
+  record.assign(static_cast<const char*>(data), n);
+  return 0;
+}
+
+// Fills a zero auto-increment key with the next value after the highest one stored.
+int FillAutoIncrement(FileEntry& f, std::string& record) {
+  for (size_t k = 0; k < f.def.keys.size(); ++k) {
+    const KeyDef& key = f.def.keys[k];
+    if (!key.autoInc) continue;
+    const Segment& seg = key.segs[0];
+    bool zero = true;
+    for (int i = 0; i < seg.length; ++i) zero = zero && record[seg.offset + i] == 0;
+    if (!zero) continue;
+    sqlite3_stmt* st = Stmt(f, KeyStmtIndex(static_cast<int>(k), kSqlMax));
+    if (!st) return kStatIoError;
+    int rc = sqlite3_step(st);
+    std::string top = rc == SQLITE_ROW ? ColumnBlob(st, 0) : std::string();
+    sqlite3_reset(st);
+    if (rc != SQLITE_ROW) return StatusOf(rc);
+    int64_t value = 0;
+    if (!top.empty()) {
+      top[0] = static_cast<char>(top[0] ^ 0x80);
+      for (unsigned char c : top) value = (value << 8) | c;
+      if (seg.length < 8 && (top[0] & 0x80)) value -= int64_t{1} << (8 * seg.length);
+    }
+    ++value;
+    if (value < 1) value = 1;
+    for (int i = 0; i < seg.length; ++i) record[seg.offset + i] = static_cast<char>((value >> (8 * i)) & 0xFF);
+  }
+  return 0;
+}
+
+int BindRecord(sqlite3_stmt* st, const FileDef& def, const std::string& record,
+               std::vector<std::string>& blobs) {
+  blobs.clear();
+  BindBlob(st, 1, record);
+  for (size_t k = 0; k < def.keys.size(); ++k) {
+    blobs.push_back(KeyFromRecord(def, static_cast<int>(k), record));
+  }
+  for (size_t k = 0; k < blobs.size(); ++k) BindBlob(st, static_cast<int>(k) + 2, blobs[k]);
+  return static_cast<int>(blobs.size()) + 2;
+}
+
+int RunWrite(sqlite3_stmt* st) {
+  int rc = sqlite3_step(st);
+  sqlite3_reset(st);
+  sqlite3_clear_bindings(st);
+  return rc == SQLITE_DONE ? 0 : StatusOf(rc);
+}
+
+int DoInsert(Handle& h, void* data, int dataLen, std::string& key, int keyNum) {
+  if (h.readOnly) return kStatAccessDenied;
+  FileEntry& f = *h.file;
+  std::string record;
+  int st = RecordFromBuffer(f.def, data, dataLen, record);
+  if (st) return st;
+  st = UseFile(f);
+  if (st) return st;
+  st = FillAutoIncrement(f, record);
+  if (st) return st;
+  sqlite3_stmt* ins = Stmt(f, kSqlInsert);
+  if (!ins) return kStatIoError;
+  std::vector<std::string> blobs;
+  BindRecord(ins, f.def, record, blobs);
+  st = RunWrite(ins);
+  if (st) return st;
+  std::memcpy(data, record.data(), record.size());  // hands back a filled auto-increment key
+  h.pos = sqlite3_last_insert_rowid(sqlite3_db_handle(ins));
+  h.onRecord = true;
+  h.positioned = ValidKey(h, keyNum);
+  if (h.positioned) {
+    h.keyNum = keyNum;
+    h.keyBlob = blobs[keyNum];
+    PutKey(key, RawKey(f.def, keyNum, record));
+  }
+  return 0;
+}
+
+int DoUpdate(Handle& h, void* data, int dataLen, std::string& key, int keyNum) {
+  if (h.readOnly) return kStatAccessDenied;
+  if (!h.onRecord) return kStatInvalidPositioning;
+  FileEntry& f = *h.file;
+  std::string record;
+  int st = RecordFromBuffer(f.def, data, dataLen, record);
+  if (st) return st;
+  st = UseFile(f);
+  if (st) return st;
+  st = GuardChange(h);
+  if (st) return st;
+  sqlite3_stmt* get = Stmt(f, kSqlByPos);
+  if (!get) return kStatIoError;
+  sqlite3_bind_int64(get, 1, h.pos);
+  int64_t pos;
+  std::string old;
+  st = ReadRow(get, kStatInvalidPositioning, pos, old);
+  if (st == 0) {
+    for (size_t k = 0; k < f.def.keys.size(); ++k) {
+      int kn = static_cast<int>(k);
+      if (!f.def.keys[k].modifiable && KeyFromRecord(f.def, kn, record) != KeyFromRecord(f.def, kn, old)) {
+        st = kStatNotModifiable;
+        break;
+      }
+    }
+  }
+  std::vector<std::string> blobs;
+  if (st == 0) {
+    sqlite3_stmt* up = Stmt(f, kSqlUpdate);
+    if (!up) {
+      st = kStatIoError;
+    } else {
+      int n = BindRecord(up, f.def, record, blobs);
+      sqlite3_bind_int64(up, n, h.pos);
+      st = RunWrite(up);
+    }
+  }
+  if (st == kStatNotModifiable || st == kStatDuplicateKey || st == kStatFileLocked) {
+    // Refused changes keep a lock the caller took with its read.
+    return st;
+  }
+  ReleaseLock(h);
+  if (st) return st;
+  if (h.positioned) h.keyBlob = blobs[h.keyNum];
+  if (ValidKey(h, keyNum)) PutKey(key, RawKey(f.def, keyNum, record));
+  return 0;
+}
+
+int DoDelete(Handle& h) {
+  if (h.readOnly) return kStatAccessDenied;
+  if (!h.onRecord) return kStatInvalidPositioning;
+  int st = UseFile(*h.file);
+  if (st) return st;
+  st = GuardChange(h);
+  if (st) return st;
+  sqlite3_stmt* del = Stmt(*h.file, kSqlDelete);
+  if (!del) return kStatIoError;
+  sqlite3_bind_int64(del, 1, h.pos);
+  st = RunWrite(del);
+  if (st == kStatFileLocked) return st;
+  ReleaseLock(h);
+  if (st) return st;
+  // The place stays, so that get next and get previous go on from the deleted record.
+  h.onRecord = false;
+  return 0;
+}
+
+int DoStat(Handle& h, void* data, int& dataLen) {
+  FileEntry& f = *h.file;
+  int st = UseFile(f);
+  if (st) return st;
+  auto count = [&](sqlite3_stmt* s, uint32_t& out) -> int {
+    if (!s) return kStatIoError;
+    int rc = sqlite3_step(s);
+    out = rc == SQLITE_ROW ? static_cast<uint32_t>(sqlite3_column_int64(s, 0)) : 0;
+    sqlite3_reset(s);
+    return rc == SQLITE_ROW ? 0 : StatusOf(rc);
+  };
+  uint32_t records = 0;
+  st = count(Stmt(f, kSqlCount), records);
+  std::vector<uint32_t> distinct;
+  for (size_t k = 0; st == 0 && k < f.def.keys.size(); ++k) {
+    uint32_t n = records;
+    if (f.def.keys[k].duplicates) st = count(Stmt(f, KeyStmtIndex(static_cast<int>(k), kSqlDistinct)), n);
+    distinct.push_back(n);
+  }
+  if (st) return st;
+  std::string buf = StatBuffer(f.def, records, distinct);
+  int n = static_cast<int>(buf.size());
+  int status = 0;
+  if (dataLen < n) {
+    n = dataLen > 0 ? dataLen : 0;
+    status = kStatBufferLength;
+  }
+  if (n > 0 && data) std::memcpy(data, buf.data(), n);
+  dataLen = n;
+  return status;
+}
+
+int ResolveName(const std::string& key, std::string& host, int missing) {
+  std::string name = FileNameOf(key);
+  if (name.empty()) return kStatInvalidFileName;
+  int err = dos::Resolve(name, host);
+  if (err == dos::kDosFileNotFound || err == dos::kDosPathNotFound || err == dos::kDosInvalidDrive ||
+      err == dos::kDosNotReady) {
+    return missing;
+  }
+  return err ? kStatInvalidFileName : 0;
+}
+
+int DoOpen(char* posBlock, std::string& key, int mode) {
+  std::string host;
+  int st = ResolveName(key, host, kStatFileNotFound);
+  if (st) return st;
+  FilePtr file;
+  st = AcquireFile(host, file);
+  if (st) return st;
+  RecMgrState& r = R();
+  Handle h;
+  h.id = r.nextId++;
+  h.file = file;
+  h.readOnly = mode == kModeReadOnly;
+  r.handles[h.id] = h;
+  std::memset(posBlock, 0, kPosBlockSize);
+  std::memcpy(posBlock, kTag, sizeof kTag);
+  std::memcpy(posBlock + sizeof kTag, &h.id, sizeof h.id);
+  return 0;
+}
+
+void CloseHandle(Handle& h) {
+  ReleaseLock(h);
+  CloseWhenSafe(h.lockFd);
+  h.lockFd = -1;
+  ReleaseFile(h.file);
+}
+
+int DoClose(char* posBlock) {
+  Handle* h = FindHandle(posBlock);
+  if (!h) return kStatNotOpen;
+  CloseHandle(*h);
+  R().handles.erase(h->id);
+  std::memset(posBlock, 0, sizeof kTag);
+  return 0;
+}
+
+int DoCreate(const void* data, int dataLen, std::string& key, int keyNum) {
+  if (!data || dataLen < kSpecSize) return kStatBufferLength;
+  FileDef def;
+  int st = ParseSpec(std::string(static_cast<const char*>(data), dataLen), def);
+  if (st) return st;
+  std::string host;
+  st = ResolveName(key, host, kStatCreateError);
+  if (st) return st;
+  struct stat sb;
+  if (stat(host.c_str(), &sb) == 0) {
+    if (keyNum == -1) return kStatFileExists;
+    if (!S_ISREG(sb.st_mode)) return kStatCreateError;
+  }
+  return CreateRecMgrFile(host, def);
+}
+
+void CloseEverything() {
+  for (auto& [id, h] : R().handles) CloseHandle(h);
+  R().handles.clear();
+  ResetStore();
+}
+
+}  // namespace
+
+int RecMgrCall(int op, char* posBlock, void* data, int& dataLen, std::string& key, int keyNum) {
+  RecMgrState& r = R();
+  if (r.stopped) return kStatInactive;
+  if (op < 0 || op >= 500) return kStatInvalidOp;
+  int lockBias = (op / 100) * 100;
+  int base = op % 100;
+  bool keyOnly = base >= kKeyOnly;
+  if (keyOnly) base -= kKeyOnly;
+  bool isGet = (base >= kOpGetEqual && base <= kOpGetLast) || base == kOpGetDirect;
+  if ((keyOnly && (!isGet || base == kOpGetDirect)) || (lockBias && !isGet && base != kOpOpen)) {
+    return kStatInvalidOp;
+  }
+
+  switch (base) {
+    case kOpOpen: return posBlock ? DoOpen(posBlock, key, keyNum) : kStatInvalidOp;
+    case kOpCreate: return DoCreate(data, dataLen, key, keyNum);
+    case kOpBeginTransaction: return BeginTransaction();
+    case kOpEndTransaction: return EndTransaction();
+    case kOpAbortTransaction: return AbortTransaction();
+    case kOpReset: CloseEverything(); return 0;
+    case kOpStop:
+      CloseEverything();
+      r.stopped = true;
+      return 0;
+    case kOpClose: return DoClose(posBlock);
+    default: break;
+  }
+
+  Handle* h = FindHandle(posBlock);
+  if (!h) {
+    bool known = isGet || base == kOpInsert || base == kOpUpdate || base == kOpDelete ||
+                 base == kOpStat || base == kOpGetPosition || base == kOpUnlock;
+    return known ? kStatNotOpen : kStatInvalidOp;
+  }
+  if (isGet) return DoGet(*h, base, keyOnly, lockBias, data, dataLen, key, keyNum);
+  switch (base) {
+    case kOpInsert: return DoInsert(*h, data, dataLen, key, keyNum);
+    case kOpUpdate: return DoUpdate(*h, data, dataLen, key, keyNum);
+    case kOpDelete: return DoDelete(*h);
+    case kOpStat: return DoStat(*h, data, dataLen);
+    case kOpGetPosition: {
+      if (!h->onRecord) return kStatInvalidPositioning;
+      if (!data || dataLen < 4) return kStatBufferLength;
+      uint32_t p = static_cast<uint32_t>(h->pos);
+      std::memcpy(data, &p, 4);
+      dataLen = 4;
+      return 0;
+    }
+    case kOpUnlock:
+      ReleaseLock(*h);
+      return 0;
+    default: return kStatInvalidOp;
+  }
+}
+
+void ResetRecMgrState() {
+  CloseEverything();
+  R().nextId = 1;
+  R().stopped = false;
+}
+
+}  // namespace recmgr

@@ -1,0 +1,74 @@
+// The SQLite side of the record manager: one connection per process with the open files
+// attached to it (so that one transaction spans them), the prepared statements of each file,
+// file creation and the process-wide transaction.
+#pragma once
+#include <sqlite3.h>
+#include <sys/types.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <unordered_map>
+
+#include "platform/recmgr/keyspec.h"
+
+namespace recmgr {
+
+// Statements of a file: those of the whole file, then kKeyStmts per key.
+enum FileStmt { kSqlInsert, kSqlUpdate, kSqlDelete, kSqlByPos, kSqlCount, kSqlFileStmts };
+enum KeyStmt {
+  kSqlFirst, kSqlLast, kSqlEqual, kSqlGreaterOrEqual, kSqlGreater, kSqlLess,
+  kSqlNext, kSqlPrevious, kSqlDistinct, kSqlMax, kKeyStmts
+};
+inline int KeyStmtIndex(int key, int kind) { return kSqlFileStmts + key * kKeyStmts + kind; }
+
+// One record-manager file known to this process (shared by every handle on it).
+struct FileEntry {
+  int id = 0;
+  std::string host;
+  dev_t dev = 0;
+  ino_t ino = 0;
+  FileDef def;
+  bool attached = false;
+  bool touched = false;          // part of the running transaction
+  uint64_t lastUse = 0;
+  int handles = 0;
+  std::unordered_map<int, sqlite3_stmt*> stmts;
+  std::string alias() const { return "f" + std::to_string(id); }
+};
+using FilePtr = std::shared_ptr<FileEntry>;
+
+// The entry of an existing record-manager file, counted as one more handle.
+// Returns 0, 12 (not found), 30 (not a record-manager file), 85 (busy) or 2.
+int AcquireFile(const std::string& host, FilePtr& file);
+// One handle fewer; the file leaves the connection when none is left.
+void ReleaseFile(const FilePtr& file);
+
+// Makes the file usable for the next statement: attached, and part of the transaction when
+// one runs. Returns 0, 40 (a transaction already spans as many files as one connection holds)
+// or a status of the failing step.
+int UseFile(FileEntry& file);
+
+// A prepared statement of the file (reset, bindings cleared); null when it cannot be prepared.
+sqlite3_stmt* Stmt(FileEntry& file, int index);
+
+// The record manager's status for an SQLite result code.
+int StatusOf(int rc);
+
+// Creates a file from its definition (a new file, or one that replaces the existing file).
+int CreateRecMgrFile(const std::string& host, const FileDef& def);
+
+// The process-wide transaction.
+int BeginTransaction();
+int EndTransaction();
+int AbortTransaction();
+bool TransactionRunning();
+
+// Closes a descriptor of a database file once SQLite can hold no lock on that file (closing
+// any descriptor of a file drops the process's POSIX locks on it).
+void CloseWhenSafe(int fd);
+
+// Drops the connection and every entry (program start-up, reset, stop).
+void ResetStore();
+
+}  // namespace recmgr
