@@ -1,0 +1,239 @@
+#include "lib/taxdata/guidefile.h"
+
+#include <algorithm>
+
+#include "lib/system/btrieve.h"
+#include "lib/system/strnum.h"
+#include "lib/system/sysctl.h"
+#include "lib/system/trace.h"
+#include "lib/taxdata/guidekey.h"
+
+namespace {
+
+constexpr const char* kModule = "LWDBBEIO";
+
+struct GuideFileState {
+  std::string guideKey = std::string(kBEKeySize, '\0');   // left by the last guide read/write
+  std::string entityKey = std::string(kBEKeySize, '\0');  // left by the last entity read
+  std::string record;                                     // BERecordBuffer
+  int valueFormat = 0;
+  std::string formatChar = " ";
+  int apBitSelector = 0;
+  char lastMode = ' ';
+  int lastSlot = 0;
+};
+
+GuideFileState& St() {
+  static GuideFileState s;
+  return s;
+}
+
+std::string Trim(const std::string& s) { return QPRTrim(QPLTrim(s)); }
+
+// The data directory as the control record composes it (drive, path, sub-path).
+std::string DataDirectory() {
+  const std::string drive = SysCtlFld(55);
+  if (drive == SysCtlFld(52)) return drive + ":\\" + SysCtlFld(53) + SysCtlFld(54) + "\\";
+  return drive + ":" + SysCtlFld(54) + "\\";
+}
+
+int GuideOperation(const std::string& op) {
+  if (op == "=") return 5;
+  if (op == "+") return 6;
+  if (op == "-") return 7;
+  if (op == ">") return 8;
+  if (op == ">=" || op == "F") return 9;
+  if (op == "<") return 10;
+  if (op == "<=" || op == "L") return 11;
+  return -1;
+}
+
+std::string KeyTrace(const BEGuide& g) {
+  return g.kind + g.entityNo + g.state + NumText(g.apIndex) + NumText(g.subNo) +
+         NumText(g.screenNo) + g.typeCode + NumText(g.seqNo);
+}
+
+void HeadToGuide(const std::string& head, BEGuide& g) {
+  std::string h = Fit(head, kGuideHeadSize, '\0');
+  g.dataLength = GetLE16(h, 14);
+  g.word17 = GetLE16(h, 16);
+  g.keyValue = GetLE16(h, 18);
+  g.apValue = GetLE16(h, 20);
+  g.char23 = h.substr(22, 1);
+  g.apText = h.substr(23, 30);
+  g.description = h.substr(53, 30);
+  g.char84 = h.substr(83, 1);
+  g.flag = (ByteAt(h, 84) & 1) ? -1 : 0;
+}
+
+int WriteRecord(int op, BEFileCtl& beFile) {
+  std::string& rec = St().record;
+  int len = static_cast<int>(rec.size());
+  return BtrieveFar(op, beFile.slot, rec.data(), len, St().guideKey, 0);
+}
+
+}  // namespace
+
+std::string& BERecordBuffer() { return St().record; }
+int ValueFormatSelector() { return St().valueFormat; }
+std::string EntityFormatChar() { return St().formatChar; }
+int APBitSelector() { return St().apBitSelector; }
+
+void SetEntitySelectors(const std::string& rec) {
+  const char c = rec.size() > 269 ? rec[269] : ' ';
+  St().formatChar = std::string(1, c);
+  St().valueFormat = (c >= '0' && c <= '9') ? c - '0' : 0;
+  St().apBitSelector = ByteAt(rec, 400);
+}
+
+void ResetGuideFileState() { St() = GuideFileState(); }
+
+int OpenBEFile(int mode, BEFileCtl& beFile, std::string& fileName, int openMode) {
+  if (fileName.empty() && mode != 1)
+    fileName = DataDirectory() + "BE" + SysCtlFld(8) + SysCtlFld(4) + ".BTV";
+  std::string key = fileName + " ";
+  int len = 0;
+  int status = BtrieveFar(mode, beFile.slot, nullptr, len, key, openMode);
+  if (mode == 0 && status == 0) beFile.fileName = fileName.substr(0, 30);
+  return status;
+}
+
+int GetBEGuide(BEFileCtl& beFile, BEGuide& guide, const std::string& op, int lock,
+               const std::string& mode) {
+  GuideFileState& s = St();
+  int operation = GuideOperation(op);
+  int status = 0;
+  int bias = 0;
+  if (!mode.empty() && mode[0] == 'K') bias = 50;
+  else if (lock == 1) bias = 100;
+  else if (lock == 2) bias = 200;
+  s.lastMode = mode.empty() ? ' ' : mode[0];
+  s.lastSlot = beFile.slot;
+  if (operation < 0) {
+    status = 19001;  // no such operation
+  } else {
+    if (op == "F") SetBEKeyBounds("F", guide);
+    if (op == "L") SetBEKeyBounds("L", guide);
+    if (op != "+" && op != "-") s.guideKey = PackBEKey(guide);
+    std::string head(kGuideHeadSize, '\0');
+    int len = kGuideHeadSize;
+    status = BtrieveFar(operation + bias, beFile.slot, head.data(), len, s.guideKey, 0);
+    if (status == kBtvBufferTooShort) status = 0;
+    BEGuide found;
+    UnpackBEKey(s.guideKey, found);
+    if (status == 0 && op != "=" && !GuideInScope(found)) status = kBtvEndOfFile;
+    if (status == 0 && s.lastMode == 'A') {
+      // The whole record, fetched by position so that a walk keeps its place.
+      int size = std::max<int>(GetLE16(head, 14), 4);
+      std::string rec(size, '\0');
+      int plen = 4;
+      status = BtrieveFar(22, beFile.slot, rec.data(), plen, s.guideKey, 0);
+      if (status == 0) {
+        int rlen = size;
+        status = BtrieveFar(23 + bias, beFile.slot, rec.data(), rlen, s.guideKey, 0);
+      }
+      if (status == 0) s.record = rec;
+    }
+    if (status == 0) {
+      if (op != "=") guide.CopyKeyFrom(found);
+      if (bias != 50) HeadToGuide(head, guide);
+    }
+  }
+  const int level = Trace().TraceLevel;
+  if (level >= 2000 && level <= 2099)
+    WriteTraceLine("GetBEGuide%:(" + NumText(status) + ")" + KeyTrace(guide) + "|" + op +
+                  NumText(lock) + mode);
+  return status;
+}
+
+int PackBEGuide(const BEGuide& g) {
+  std::string& rec = St().record;
+  if (rec.size() < static_cast<size_t>(kGuideHeadSize)) rec.resize(kGuideHeadSize, '\0');
+  rec.replace(0, kBEKeySize, PackBEKey(g));
+  PutLE16(rec, 14, g.dataLength);
+  PutLE16(rec, 18, g.keyValue);
+  PutLE16(rec, 20, g.apValue);
+  rec.replace(22, 1, Fit(g.char23, 1));
+  rec.replace(23, 30, Fit(g.apText, 30));
+  rec.replace(53, 30, Fit(g.description, 30));
+  rec.replace(83, 1, Fit(g.char84, 1));
+  rec[84] = g.flag ? 1 : 0;
+  return 0;
+}
+
+int PutBEGuide(BEFileCtl& beFile, BEGuide& guide, const std::string& mode) {
+  GuideFileState& s = St();
+  int status;
+  guide.kind = "G";
+  if (mode == "U") {
+    if (s.record.size() < static_cast<size_t>(kGuideHeadSize))
+      s.record.resize(kGuideHeadSize, '\0');
+    PutLE16(s.record, 14, static_cast<int>(s.record.size()));
+    status = WriteRecord(3, beFile);
+  } else {
+    // The guide is locked before it is rewritten: no-wait first, then waiting for the holder,
+    // so a value written meanwhile by another workstation is not overwritten unseen.
+    BEGuide work;
+    auto lockedRead = [&]() {
+      work = BEGuide();
+      work.CopyKeyFrom(guide);
+      int st = GetBEGuide(beFile, work, "=", 2, "F");
+      if (st == kBtvRecordLocked || st == kBtvFileLocked) {
+        work = BEGuide();
+        work.CopyKeyFrom(guide);
+        st = GetBEGuide(beFile, work, "=", 1, "F");
+      }
+      return st;
+    };
+    guide.dataLength = static_cast<int16_t>(s.record.size());
+    PackBEGuide(guide);
+    status = lockedRead();
+    if (status == 0) {
+      status = WriteRecord(3, beFile);
+    } else if (status == kBtvKeyNotFound || status == kBtvEndOfFile) {
+      s.guideKey = PackBEKey(guide);
+      status = WriteRecord(2, beFile);
+      // Inserted by another workstation since our read: update that guide instead.
+      if (status == 19005 && lockedRead() == 0) status = WriteRecord(3, beFile);
+    }
+  }
+  const int level = Trace().TraceLevel;
+  if (level >= 2010 && level <= 2099)
+    WriteTraceLine("PutBEGuide%:(" + NumText(status) + ")" + KeyTrace(guide));
+  return status;
+}
+
+int GetBERecord(BEFileCtl& beFile, std::string& entity, std::string& record,
+                const std::string& op, int lock) {
+  GuideFileState& s = St();
+  if (record.size() != static_cast<size_t>(kEntityRecordSize))
+    record.resize(kEntityRecordSize, ' ');
+  int bias = 0;
+  if (lock == 1) bias = 100;
+  else if (lock == 2) bias = 200;
+  else if (lock == 5) {
+    bias = 50;
+    record[0] = 'E';
+  }
+  std::string o = op;
+  std::transform(o.begin(), o.end(), o.begin(), ::toupper);
+  int operation = GuideOperation(o);
+  entity = PadStr(Trim(entity), "0", "L", 9);
+  if (operation < 0) return 19001;
+  if (o == "F") s.entityKey = "E" + std::string(9, '\0') + "    ";
+  else if (o == "L") s.entityKey = "E" + std::string(9, '\xFF') + "    ";
+  else if (o != "+" && o != "-") s.entityKey = Fit("E" + entity + "    ", kBEKeySize);
+  int len = kEntityRecordSize;
+  int status = BtrieveFar(operation + bias, beFile.slot, record.data(), len, s.entityKey, 0);
+  if (status == kBtvBufferTooShort) status = 0;
+  if (status == 0 && record[0] != 'E') status = kBtvEndOfFile;
+  return status;
+}
+
+int GetBEData(BEFileCtl& beFile, std::string& entity) {
+  std::string record;
+  int status = GetBERecord(beFile, entity, record, "=", 0);
+  if (status == 0) SetEntitySelectors(record);
+  return status;
+}
+
