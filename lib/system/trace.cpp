@@ -1,15 +1,137 @@
 #include "lib/system/trace.h"
 
+#include <pthread.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+
+#include "lib/system/sysctl.h"
+#include "lib/ui/screen_output.h"
+#include "platform/screen/screen.h"
+
 namespace {
-TraceState g_trace;
+
+// The module's state: the shared error record and the wiring of its outputs. The wiring is
+// not program state and survives ResetTraceState.
+struct TraceModule {
+  TraceState state;
+  TraceHooks hooks;
+};
+
+TraceModule& Module() {
+  static TraceModule m;
+  return m;
 }
 
-TraceState& Trace() { return g_trace; }
-void ResetTraceState() { g_trace = TraceState{}; }
+void DefaultBeep() { scr::Beep(); }
+
+void StackCheckAndWrite(const std::string& name) {
+  auto& h = Module().hooks;
+  long freeBytes = h.freeStack ? h.freeStack() : FreeStackBytes();
+  if (freeBytes < kLowStackBytes) {
+    TraceBeep();
+    Trace().TraceLevel = kTraceLowStack;
+  }
+  WriteTraceLine("Proc Trace:" + name + " Unused stack=" + NumText(freeBytes));
+}
+
+}  // namespace
+
+TraceState& Trace() { return Module().state; }
+void ResetTraceState() { Module().state = TraceState{}; }
+
+void SetTraceHooks(const TraceHooks& hooks) { Module().hooks = hooks; }
+
+void WriteTraceLine(const std::string& text) {
+  auto& h = Module().hooks;
+  if (h.line) h.line(text);
+  else StatusMessage(text);
+}
+
+void TraceBeep() {
+  auto& h = Module().hooks;
+  if (h.beep) h.beep();
+  else DefaultBeep();
+}
+
+std::string NumText(long n) { return (n >= 0 ? " " : "") + std::to_string(n); }
+
+std::string ErrorTraceLine(const std::string& name, int line, int err) {
+  return "Error Trace, proc:" + name + NumText(line) + NumText(err);
+}
+
+void WriteErrorTrace(const std::string& name, int line, int err) {
+  if (Trace().TraceLevel >= kTraceErrors) WriteTraceLine(ErrorTraceLine(name, line, err));
+}
 
 void TrapError(const std::string& procTraceName, int err, int line, int& status) {
+  auto& t = Trace();
   status = err;
-  g_trace.ErrorNumber = err;
-  g_trace.ErrorLine = line;
-  g_trace.ErrorProcName = procTraceName;
+  t.ErrorNumber = err;
+  t.ErrorLine = line;
+  t.ErrorProcName = procTraceName;
+  WriteErrorTrace(procTraceName, line, err);
+}
+
+void TrapModuleError(const std::string& moduleName, int err, int line) {
+  auto& t = Trace();
+  t.LastRunTimeError = err;
+  t.ErrorNumber = err;
+  t.ErrorLine = line;
+  t.ErrorProcName = moduleName;
+  WriteErrorTrace(moduleName, line, err);
+}
+
+void ProcTrace() { StackCheckAndWrite(Trace().ProcTraceName); }
+void ProcTraceMod() { StackCheckAndWrite(Trace().ModuleTraceName); }
+
+int TraceNumber(const std::string& text) {
+  size_t i = 0;
+  const size_t n = text.size();
+  auto digit = [&](size_t k) { return k < n && text[k] >= '0' && text[k] <= '9'; };
+  while (i < n && (text[i] == ' ' || text[i] == '\t')) ++i;
+  std::string num;
+  if (i < n && (text[i] == '+' || text[i] == '-')) num += text[i++];
+  bool any = false;
+  while (digit(i)) { num += text[i++]; any = true; }
+  if (i < n && text[i] == '.') {
+    num += text[i++];
+    while (digit(i)) { num += text[i++]; any = true; }
+  }
+  if (!any) return 0;
+  if (i < n && (text[i] == 'e' || text[i] == 'E' || text[i] == 'd' || text[i] == 'D')) {
+    size_t k = i + 1;
+    std::string exp = "e";
+    if (k < n && (text[k] == '+' || text[k] == '-')) exp += text[k++];
+    if (digit(k)) {
+      while (digit(k)) exp += text[k++];
+      num += exp;
+    }
+  }
+  double v = std::strtod(num.c_str(), nullptr);
+  if (!std::isfinite(v)) return 0;
+  double r = std::nearbyint(v);  // the default rounding mode: half to even, as CINT rounds
+  if (r < INT16_MIN || r > INT16_MAX) return 0;
+  return static_cast<int>(r);
+}
+
+void InitTraceLevel() {
+  const char* env = getenv("TESTFLAG");
+  int level = TraceNumber(env ? env : "");
+  if (level == 0) level = TraceNumber(SysCtlFld(12));
+  Trace().TraceLevel = level;
+}
+
+long FreeStackBytes() {
+  pthread_attr_t attr;
+  if (pthread_getattr_np(pthread_self(), &attr) != 0) return 0;
+  void* base = nullptr;
+  size_t size = 0;
+  pthread_attr_getstack(&attr, &base, &size);
+  pthread_attr_destroy(&attr);
+  char here = 0;
+  auto low = reinterpret_cast<uintptr_t>(base);
+  auto sp = reinterpret_cast<uintptr_t>(&here);
+  return sp > low ? static_cast<long>(sp - low) : 0;
 }

@@ -1,0 +1,30 @@
+// Program start-up and the hand-over to the program run in place of this one.
+#pragma once
+#include <string>
+#include <vector>
+
+// Exit code of a program whose start-up was refused (bad WSID, refused common data).
+constexpr int kStartRefusedExitCode = 2;
+
+// Whether a WSID value can stand in file names and in the control-file pattern: no wildcard,
+// separator, blank, control or other character DOS refuses in a name (an empty value is
+// allowed). 0, or -1 with message.
+int CheckWsid(const std::string& wsid, std::string& message);
+
+// Start of every program: checks WSID before anything is touched; resets the library's
+// program-wide states; takes over the common data handed over through KELBRY_COMMON; sets the
+// trace level (TESTFLAG, else field 12) and ProcTraceName := traceName.
+// Returns 0, or -1 with message when the start is refused (nothing half-loaded).
+int StartProgram(const std::string& traceName, std::string& message);
+
+// StartProgram, and on refusal the message on standard error and exit code
+// kStartRefusedExitCode.
+void StartProgramOrExit(const std::string& traceName);
+
+// Every lib/system module state back to its start.
+void ResetSystemModules();
+
+// Runs dosProgram in place of this program, handing over the common data. Returns only on
+// failure: a run-time error number or -1, with message.
+int RunProgramInPlace(const std::string& dosProgram, const std::vector<std::string>& args,
+                      std::string& message);
