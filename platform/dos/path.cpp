@@ -311,21 +311,23 @@ int FromErrno(int err) {
   switch (err) {
     case 0: return 0;
     case ENOENT: return kDosFileNotFound;
-    case ENOTDIR: return kDosPathNotFound;
+    case ENOTDIR: case ENAMETOOLONG: case ELOOP: return kDosPathNotFound;
     case EMFILE: case ENFILE: return kDosTooManyOpen;
-    case EACCES: case EPERM: case EISDIR: case EROFS: case ENOTEMPTY: return kDosAccessDenied;
+    // DOS answers "access denied" for a directory where a file is meant and for a directory
+    // that is not empty.
+    case EACCES: case EPERM: case EISDIR: case ENOTEMPTY: return kDosAccessDenied;
     case EBADF: return kDosInvalidHandle;
     case ENOMEM: return kDosInsufficientMemory;
     case EINVAL: return kDosInvalidData;
     case EXDEV: return kDosNotSameDevice;
     case ESPIPE: return kDosSeekError;
-    case ENOSPC: case EDQUOT: return kDosDiskFull;
+    case ENOSPC: case EDQUOT: case EFBIG: return kDosDiskFull;
+    case EROFS: return kDosWriteProtect;
     case EIO: return kDosReadFault;
-    case EAGAIN: return kDosLockViolation;
+    case EAGAIN: case EDEADLK: return kDosLockViolation;
     case EBUSY: case ETXTBSY: return kDosSharingViolation;
+    case ENODEV: case ENXIO: case ENOMEDIUM: return kDosNotReady;
     case EEXIST: return kDosFileExists;
-    case ENAMETOOLONG: return kDosPathNotFound;
-    case ENODEV: case ENXIO: return kDosNotReady;
     default: return kDosGeneralFailure;
   }
 }
