@@ -5,7 +5,7 @@
 #include "lib/system/strnum.h"
 #include "lib/system/sysctl.h"
 #include "lib/taxdata/bits.h"
-#include "lib/taxdata/guidefile.h"
+#include "lib/taxdata/recordbuffer.h"
 #include "lib/taxdata/records.h"
 #include "platform/dos/basicfile.h"
 

@@ -8,7 +8,7 @@
 #include "lib/system/strnum.h"
 #include "lib/system/trace.h"
 #include "lib/taxdata/aptables.h"
-#include "lib/taxdata/guidefile.h"
+#include "lib/taxdata/recordbuffer.h"
 #include "lib/taxdata/guidekey.h"
 
 namespace {

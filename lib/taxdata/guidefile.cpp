@@ -15,10 +15,6 @@ constexpr const char* kModule = "LWDBBEIO";
 struct GuideFileState {
   std::string guideKey = std::string(kBEKeySize, '\0');   // left by the last guide read/write
   std::string entityKey = std::string(kBEKeySize, '\0');  // left by the last entity read
-  std::string record;                                     // BERecordBuffer
-  int valueFormat = 0;
-  std::string formatChar = " ";
-  int apBitSelector = 0;
   char lastMode = ' ';
   int lastSlot = 0;
 };
@@ -67,24 +63,12 @@ void HeadToGuide(const std::string& head, BEGuide& g) {
 }
 
 int WriteRecord(int op, BEFileCtl& beFile) {
-  std::string& rec = St().record;
+  std::string& rec = BERecordBuffer();
   int len = static_cast<int>(rec.size());
   return BtrieveFar(op, beFile.slot, rec.data(), len, St().guideKey, 0);
 }
 
 }  // namespace
-
-std::string& BERecordBuffer() { return St().record; }
-int ValueFormatSelector() { return St().valueFormat; }
-std::string EntityFormatChar() { return St().formatChar; }
-int APBitSelector() { return St().apBitSelector; }
-
-void SetEntitySelectors(const std::string& rec) {
-  const char c = rec.size() > 269 ? rec[269] : ' ';
-  St().formatChar = std::string(1, c);
-  St().valueFormat = (c >= '0' && c <= '9') ? c - '0' : 0;
-  St().apBitSelector = ByteAt(rec, 400);
-}
 
 void ResetGuideFileState() { St() = GuideFileState(); }
 
@@ -132,7 +116,7 @@ int GetBEGuide(BEFileCtl& beFile, BEGuide& guide, const std::string& op, int loc
         int rlen = size;
         status = BtrieveFar(23 + bias, beFile.slot, rec.data(), rlen, s.guideKey, 0);
       }
-      if (status == 0) s.record = rec;
+      if (status == 0) BERecordBuffer() = rec;
     }
     if (status == 0) {
       if (op != "=") guide.CopyKeyFrom(found);
@@ -146,29 +130,14 @@ int GetBEGuide(BEFileCtl& beFile, BEGuide& guide, const std::string& op, int loc
   return status;
 }
 
-int PackBEGuide(const BEGuide& g) {
-  std::string& rec = St().record;
-  if (rec.size() < static_cast<size_t>(kGuideHeadSize)) rec.resize(kGuideHeadSize, '\0');
-  rec.replace(0, kBEKeySize, PackBEKey(g));
-  PutLE16(rec, 14, g.dataLength);
-  PutLE16(rec, 18, g.keyValue);
-  PutLE16(rec, 20, g.apValue);
-  rec.replace(22, 1, Fit(g.char23, 1));
-  rec.replace(23, 30, Fit(g.apText, 30));
-  rec.replace(53, 30, Fit(g.description, 30));
-  rec.replace(83, 1, Fit(g.char84, 1));
-  rec[84] = g.flag ? 1 : 0;
-  return 0;
-}
-
 int PutBEGuide(BEFileCtl& beFile, BEGuide& guide, const std::string& mode) {
   GuideFileState& s = St();
   int status;
   guide.kind = "G";
   if (mode == "U") {
-    if (s.record.size() < static_cast<size_t>(kGuideHeadSize))
-      s.record.resize(kGuideHeadSize, '\0');
-    PutLE16(s.record, 14, static_cast<int>(s.record.size()));
+    if (BERecordBuffer().size() < static_cast<size_t>(kGuideHeadSize))
+      BERecordBuffer().resize(kGuideHeadSize, '\0');
+    PutLE16(BERecordBuffer(), 14, static_cast<int>(BERecordBuffer().size()));
     status = WriteRecord(3, beFile);
   } else {
     // The guide is locked before it is rewritten: no-wait first, then waiting for the holder,
@@ -185,7 +154,7 @@ int PutBEGuide(BEFileCtl& beFile, BEGuide& guide, const std::string& mode) {
       }
       return st;
     };
-    guide.dataLength = static_cast<int16_t>(s.record.size());
+    guide.dataLength = static_cast<int16_t>(BERecordBuffer().size());
     PackBEGuide(guide);
     status = lockedRead();
     if (status == 0) {

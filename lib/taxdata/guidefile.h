@@ -4,19 +4,8 @@
 #pragma once
 #include <string>
 
+#include "lib/taxdata/recordbuffer.h"
 #include "lib/taxdata/records.h"
-
-// The current tax-data record (guide head + values): filled by a full guide read, read and
-// changed by the field functions, written by PutBEGuide.
-std::string& BERecordBuffer();
-
-// The entity record's selectors: the value-format selector (numeric value of the character at
-// offset 269), that character itself, and the AP bit selector (code of the character at 400).
-int ValueFormatSelector();
-std::string EntityFormatChar();
-int APBitSelector();
-// Takes the selectors from an entity record (what GetBEData does after its read).
-void SetEntitySelectors(const std::string& entityRecord);
 
 void ResetGuideFileState();
 
@@ -33,9 +22,6 @@ int GetBEGuide(BEFileCtl& beFile, BEGuide& guide, const std::string& op, int loc
 // Writes BERecordBuffer under the guide: mode "U" updates the record of the last read;
 // any other mode updates the guide when it exists and inserts it otherwise.
 int PutBEGuide(BEFileCtl& beFile, BEGuide& guide, const std::string& mode);
-
-// The key and guide fields of guide into positions 1-85 of BERecordBuffer (17-18 untouched).
-int PackBEGuide(const BEGuide& guide);
 
 // Reads an entity record (911 bytes) by operator; lock 1 wait, 2 no-wait, 5 key only.
 // entity is trimmed, zero-padded to 9 digits and written back.
