@@ -2,6 +2,9 @@
 // from the checksum's definition.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -232,6 +235,22 @@ TEST_F(SumCheck, OutputFileAndOtherEndings) {
   Put("HI.CRC", "\xC1\xC2.EXE 12 34\r\n");
   EXPECT_EQ(Check({"HI.CRC", "/c"}, out), 0);
   EXPECT_EQ(out, "AB.EXE 1234" + Err("  ++ FILE NOT FOUND  ++") + "\r\nDONE\r\n");
+}
+
+TEST_F(SumCheck, UnreadableListOrFileEndsWithTheError) {
+  if (geteuid() == 0) GTEST_SKIP() << "file modes do not keep the super-user out";
+  Put("OK.TXT", "ok");
+  Put("LOCKED.TXT", "locked");
+  chmod(Path("LOCKED.TXT").c_str(), 0);
+  Put("L.CRC", "OK.TXT 00 00\r\nLOCKED.TXT 12 34\r\nOK.TXT 00 00\r\n");
+  std::string out;
+  const std::string ok = Hex4(Reference("ok"));
+  EXPECT_EQ(Check({"L.CRC", "/c"}, out), 5);
+  EXPECT_EQ(out, "OK.TXT 0000  " + ok + "  + BAD +\r\nLOCKED.TXT 1234" +
+                     Err("  ++ ACCESS DENIED  ++") + "\r\n");
+  chmod(Path("L.CRC").c_str(), 0);
+  EXPECT_EQ(Check({"L.CRC", "/c"}, out), 5);
+  EXPECT_EQ(out, "CRCKLIST.CRC " + Err("  ++ ACCESS DENIED  ++") + "\r\n");
 }
 
 }  // namespace
