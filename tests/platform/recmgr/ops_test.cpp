@@ -1,0 +1,328 @@
+// The record manager's operations, one table of call sequences.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <set>
+
+#include "tests/platform/recmgr/rmtest.h"
+#include "tests/support/testenv.h"
+
+using namespace rmtest;
+using namespace recmgr;
+
+namespace {
+
+struct Step {
+  int file;            // 0 or 1; -1 for calls without a file (transactions)
+  int op;
+  std::string in;      // record written, position for get direct, create buffer
+  std::string key;     // key buffer given
+  int keyNum;
+  int buf;             // data buffer length of a read (-1: the length of in)
+  int status;
+  std::string out;     // data expected back (checked when status is 0 or 22)
+  std::string outKey;  // expected start of the key buffer afterwards ("" = not checked)
+};
+
+Step Ins(int file, const std::string& rec, int status = 0) { return {file, kOpInsert, rec, "", 0, -1, status, "", ""}; }
+Step Upd(int file, const std::string& rec, int status = 0, int keyNum = 0) {
+  return {file, kOpUpdate, rec, "", keyNum, -1, status, "", ""};
+}
+Step Del(int file, int status = 0) { return {file, kOpDelete, "", "", 0, 0, status, "", ""}; }
+Step Get(int file, int op, const std::string& key, int keyNum, int status, const std::string& out = "",
+         const std::string& outKey = "", int buf = 64) {
+  return {file, op, "", key, keyNum, buf, status, out, outKey};
+}
+Step Txn(int op, int status = 0) { return {-1, op, "", "", 0, 0, status, "", ""}; }
+
+struct Case {
+  const char* name;
+  std::string spec0;
+  std::string spec1;  // second file, or empty
+  std::vector<Step> steps;
+};
+
+void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
+
+std::string I32(int v) { return Le(v, 4); }
+std::string Pos(int p) { return Le(p, 4); }
+
+// The stat buffer expected for a create buffer: record count at bytes 7-10, distinct values of
+// each key at bytes 7-10 of its segments' specifications.
+std::string StatOf(std::string spec, uint32_t count, std::vector<uint32_t> distinct, std::vector<int> segsPerKey) {
+  std::string c = Le(count, 4);
+  spec.replace(6, 4, c);
+  size_t at = 16;
+  for (size_t k = 0; k < distinct.size(); ++k) {
+    for (int s = 0; s < segsPerKey[k]; ++s, at += 16) spec.replace(at + 6, 4, Le(distinct[k], 4));
+  }
+  return spec;
+}
+
+const std::string kDupSpec = CreateBuffer(4, 1, {{1, 1, 1}});                     // key 0: byte 1, duplicates
+const std::string kUniqSpec = CreateBuffer(4, 1, {{1, 1, 0}});                    // key 0: byte 1, unique
+const std::string kTwoKeys = CreateBuffer(6, 2, {{1, 2, 0}, {3, 2, 1 | 2}});      // key 1 dup + modifiable
+const std::string kIntSpec = CreateBuffer(6, 1, {{1, 4, 0, 1}});                  // signed 32-bit
+const std::string kSegSpec = CreateBuffer(6, 1, {{1, 2, 16}, {3, 2, 0, 1}});      // "AB" + int16
+const std::string kVarSpec = CreateBuffer(4, 1, {{1, 2, 0}}, 1);                  // variable length
+const std::string kModUnique = CreateBuffer(4, 1, {{1, 1, 2}});
+const std::string kAutoSpec = CreateBuffer(8, 1, {{1, 4, 0, 15}});
+
+std::vector<Case> Cases() {
+  return {
+      {"DuplicatesComeBackInInsertionOrder", kDupSpec, "",
+       {Ins(0, "B1.."), Ins(0, "A1.."), Ins(0, "B2.."), Ins(0, "A2.."), Ins(0, "B3.."),
+        Get(0, kOpGetFirst, "", 0, 0, "A1..", "A"), Get(0, kOpGetNext, "", 0, 0, "A2.."),
+        Get(0, kOpGetNext, "", 0, 0, "B1.."), Get(0, kOpGetNext, "", 0, 0, "B2.."),
+        Get(0, kOpGetNext, "", 0, 0, "B3.."), Get(0, kOpGetNext, "", 0, kStatEndOfFile),
+        Get(0, kOpGetPrevious, "", 0, 0, "B2.."),
+        Get(0, kOpGetEqual, "B", 0, 0, "B1.."), Get(0, kOpGetPrevious, "", 0, 0, "A2.."),
+        Get(0, kOpGetLast, "", 0, 0, "B3.."), Get(0, kOpGetGreater, "A", 0, 0, "B1.."),
+        Get(0, kOpGetLess, "B", 0, 0, "A2.."), Get(0, kOpGetLessOrEqual, "B", 0, 0, "B1..")}},
+      {"NextAfterDeleteIsTheFollower", kDupSpec, "",
+       {Ins(0, "A1.."), Ins(0, "B1.."), Ins(0, "B2.."), Ins(0, "C1.."),
+        Get(0, kOpGetEqual, "B", 0, 0, "B1.."), Del(0), Get(0, kOpGetNext, "", 0, 0, "B2.."),
+        Del(0), Get(0, kOpGetPrevious, "", 0, 0, "A1.."),
+        Get(0, kOpGetNext, "", 0, 0, "C1.."), Del(0),
+        {0, kOpGetPosition, "", "", 0, 4, kStatInvalidPositioning, "", ""},
+        Del(0, kStatInvalidPositioning), Get(0, kOpGetNext, "", 0, kStatEndOfFile),
+        Get(0, kOpGetFirst, "", 0, 0, "A1.."), Get(0, kOpGetNext, "", 0, kStatEndOfFile)}},
+      {"KeyOnlyReadsPositionWithoutData", kUniqSpec, "",
+       {Ins(0, "Axxx"), Ins(0, "Byyy"), Ins(0, "Czzz"),
+        {0, kOpGetFirst + kKeyOnly, "", "?", 0, -1, 0, "", "A"},
+        {0, kOpGetNext + kKeyOnly, "", "?", 0, -1, 0, "", "B"},
+        {0, kOpGetGreaterOrEqual + kKeyOnly, "", "C", 0, -1, 0, "", "C"},
+        {0, kOpGetPosition, "", "", 0, 4, 0, Pos(3), ""},
+        Get(0, kOpGetPrevious, "", 0, 0, "Byyy", "B"),
+        {0, kOpGetDirect + kKeyOnly, Pos(1), "", 0, -1, kStatInvalidOp, "", ""}}},
+      {"ShortBufferGivesWhatFitsAndPositions", kVarSpec, "",
+       {Ins(0, "AA" + std::string(28, 'a')), Ins(0, "BB" + std::string(10, 'b')), Ins(0, "CC.."),
+        Get(0, kOpGetEqual, "AA", 0, kStatBufferLength, "AA" + std::string(14, 'a'), "AA", 16),
+        {0, kOpGetPosition, "", "", 0, 4, 0, Pos(1), ""},
+        Get(0, kOpGetNext, "", 0, 0, "BB" + std::string(10, 'b'), "BB", 40),
+        {0, kOpGetDirect, Pos(1) + std::string(36, '\0'), "", 0, -1, 0, "AA" + std::string(28, 'a'), "AA"},
+        Get(0, kOpGetLast, "", 0, 0, "CC..", "CC"),
+        Ins(0, "D", kStatBufferLength)}},
+      {"IntegerSegmentsInNumericOrder", kIntSpec, "",
+       {Ins(0, I32(300) + "c."), Ins(0, I32(-5) + "a."), Ins(0, I32(70000) + "d."), Ins(0, I32(3) + "b."),
+        Get(0, kOpGetFirst, "", 0, 0, I32(-5) + "a."), Get(0, kOpGetNext, "", 0, 0, I32(3) + "b."),
+        Get(0, kOpGetLast, "", 0, 0, I32(70000) + "d.", I32(70000)),
+        Get(0, kOpGetGreaterOrEqual, I32(0), 0, 0, I32(3) + "b."),
+        Get(0, kOpGetGreater, I32(3), 0, 0, I32(300) + "c."),
+        Get(0, kOpGetLess, I32(3), 0, 0, I32(-5) + "a."),
+        Get(0, kOpGetLessOrEqual, I32(299), 0, 0, I32(3) + "b."),
+        Get(0, kOpGetEqual, I32(4), 0, kStatKeyNotFound),
+        Get(0, kOpGetGreater, I32(70000), 0, kStatEndOfFile),
+        Get(0, kOpGetLess, I32(-5), 0, kStatEndOfFile)}},
+      {"StringSegmentsCompareUnsigned", kUniqSpec, "",
+       {Ins(0, "\x80..."), Ins(0, "z..."), Ins(0, "\x01..."),
+        Get(0, kOpGetFirst, "", 0, 0, "\x01..."), Get(0, kOpGetNext, "", 0, 0, "z..."),
+        Get(0, kOpGetNext, "", 0, 0, "\x80...")}},
+      {"SegmentsJoinInOrder", kSegSpec, "",
+       {Ins(0, "AB" + Le(2, 2) + ".."), Ins(0, "AA" + Le(-1, 2) + ".."), Ins(0, "AB" + Le(-3, 2) + ".."),
+        Get(0, kOpGetFirst, "", 0, 0, "AA" + Le(-1, 2) + ".."),
+        Get(0, kOpGetNext, "", 0, 0, "AB" + Le(-3, 2) + ".."),
+        Get(0, kOpGetNext, "", 0, 0, "AB" + Le(2, 2) + ".."),
+        Get(0, kOpGetEqual, "AB" + Le(-3, 2), 0, 0, "AB" + Le(-3, 2) + "..")}},
+      {"UniqueAndModifiableKeys", kTwoKeys, "",
+       {Ins(0, "K1x1.."), Ins(0, "K2x1.."), Ins(0, "K1y1..", kStatDuplicateKey),
+        Get(0, kOpGetEqual, "K2", 0, 0, "K2x1.."), Upd(0, "K2x2.."),
+        Upd(0, "K3x2..", kStatNotModifiable), Get(0, kOpGetEqual, "x2", 1, 0, "K2x2.."),
+        Get(0, kOpGetEqual, "K1", 0, 0, "K1x1.."), Get(0, kOpGetEqual, "K9", 7, kStatInvalidKeyNumber),
+        Get(0, kOpGetNext, "", 1, kStatDifferentKeyNumber)}},
+      {"UpdateToATakenUniqueKey", kModUnique, "",
+       {Ins(0, "A..."), Ins(0, "B..."), Get(0, kOpGetEqual, "B", 0, 0, "B..."), Upd(0, "A..!", kStatDuplicateKey),
+        Upd(0, "C..!"), Get(0, kOpGetEqual, "B", 0, kStatKeyNotFound), Get(0, kOpGetLast, "", 0, 0, "C..!")}},
+      {"GetDirectPlacesUnderTheKeyGiven", kTwoKeys, "",
+       {Ins(0, "01dd.."), Ins(0, "02aa.."), Ins(0, "03dd.."), Ins(0, "04dd.."), Ins(0, "05bb.."),
+        Get(0, kOpGetEqual, "03", 0, 0, "03dd.."), {0, kOpGetPosition, "", "", 0, 4, 0, Pos(3), ""},
+        Get(0, kOpGetFirst, "", 0, 0, "01dd.."),
+        {0, kOpGetDirect, Pos(3) + "..", "", 1, -1, 0, "03dd..", "dd"},
+        Get(0, kOpGetNext, "", 1, 0, "04dd.."), Get(0, kOpGetNext, "", 1, kStatEndOfFile),
+        {0, kOpGetDirect, Pos(3) + "..", "", 1, -1, 0, "03dd..", ""},
+        Get(0, kOpGetPrevious, "", 1, 0, "01dd.."), Get(0, kOpGetPrevious, "", 1, 0, "05bb.."),
+        {0, kOpGetDirect, Pos(9) + "..", "", 1, -1, kStatInvalidAddress, "", ""}}},
+      {"PositionsAreNeverReused", kUniqSpec, "",
+       {Ins(0, "A..."), Ins(0, "B..."), Get(0, kOpGetLast, "", 0, 0, "B..."), Del(0), Ins(0, "C..."),
+        {0, kOpGetPosition, "", "", 0, 4, 0, Pos(3), ""},
+        {0, kOpGetDirect, Pos(2), "", 0, -1, kStatInvalidAddress, "", ""}}},
+      {"AutoIncrementFillsZeroKeys", kAutoSpec, "",
+       {Ins(0, I32(0) + "aaaa"), Ins(0, I32(10) + "bbbb"), Ins(0, I32(0) + "cccc"),
+        Get(0, kOpGetLast, "", 0, 0, I32(11) + "cccc"), Get(0, kOpGetFirst, "", 0, 0, I32(1) + "aaaa")}},
+      {"CreateAndStatLayouts", kDupSpec, kTwoKeys,
+       {Ins(0, "A1.."), Ins(0, "A2.."), Ins(0, "B1.."),
+        {0, kOpStat, "", "", 0, 80, 0, StatOf(kDupSpec, 3, {2}, {1}), ""},
+        {0, kOpStat, "", "", 0, 20, kStatBufferLength, StatOf(kDupSpec, 3, {2}, {1}).substr(0, 20), ""},
+        {1, kOpStat, "", "", 0, 80, 0, StatOf(kTwoKeys, 0, {0, 0}, {1, 1}), ""},
+        {1, kOpCreate, kTwoKeys, "", -1, -1, kStatFileExists, "", ""},
+        {0, kOpCreate, CreateBuffer(4, 1, {{1, 5, 0}}), "", 0, -1, kStatKeyPosition, "", ""},
+        {0, kOpCreate, CreateBuffer(0, 1, {{1, 1, 0}}), "", 0, -1, kStatRecordLength, "", ""},
+        {0, kOpCreate, CreateBuffer(4, 1, {{1, 0, 0}}), "", 0, -1, kStatKeyLength, "", ""},
+        {0, kOpCreate, CreateBuffer(4, 2, {{1, 1, 0}}), "", 0, -1, kStatBufferLength, "", ""}}},
+      {"TransactionsCommitInAllAbortInAll", kUniqSpec, kUniqSpec,
+       {Txn(kOpEndTransaction, kStatNoTransaction), Txn(kOpBeginTransaction),
+        Txn(kOpBeginTransaction, kStatTransactionActive), Ins(0, "A..."), Ins(1, "X..."),
+        Txn(kOpAbortTransaction), Get(0, kOpGetFirst, "", 0, kStatEndOfFile),
+        Get(1, kOpGetFirst, "", 0, kStatEndOfFile), Txn(kOpBeginTransaction), Ins(0, "B..."),
+        Ins(1, "Y..."), Get(0, kOpGetFirst, "", 0, 0, "B..."), Txn(kOpEndTransaction),
+        Get(0, kOpGetFirst, "", 0, 0, "B..."), Get(1, kOpGetFirst, "", 0, 0, "Y..."),
+        Txn(kOpBeginTransaction), Get(0, kOpGetFirst, "", 0, 0, "B..."), Del(0), Upd(1, "Y..!"),
+        Txn(kOpAbortTransaction), Get(0, kOpGetFirst, "", 0, 0, "B..."),
+        Get(1, kOpGetFirst, "", 0, 0, "Y..."), Txn(kOpAbortTransaction, kStatNoTransaction)}},
+      {"FixedLengthRecords", kUniqSpec, "",
+       {Ins(0, "A..", kStatBufferLength), Ins(0, "A...extra"), Get(0, kOpGetEqual, "A", 0, 0, "A...", "A"),
+        Upd(0, "A.", kStatBufferLength), Get(0, kOpGetEqual, "A", 0, kStatBufferLength, "A.", "A", 2)}},
+  };
+}
+
+class RecMgrOps : public ::testing::TestWithParam<Case> {};
+
+TEST_P(RecMgrOps, Sequence) {
+  const Case& c = GetParam();
+  testenv::TempDrives drives;
+  std::filesystem::create_directories(drives.f() + "/DATA");
+  ResetRecMgrState();
+  const std::string names[2] = {"F:\\DATA\\ONE.BTV", "F:\\DATA\\TWO.BTV"};
+  File files[2];
+  ASSERT_EQ(Create(names[0], c.spec0), 0);
+  ASSERT_EQ(files[0].Open(names[0]), 0);
+  if (!c.spec1.empty()) {
+    ASSERT_EQ(Create(names[1], c.spec1), 0);
+    ASSERT_EQ(files[1].Open(names[1]), 0);
+  }
+  for (size_t i = 0; i < c.steps.size(); ++i) {
+    const Step& s = c.steps[i];
+    SCOPED_TRACE("step " + std::to_string(i) + " op " + std::to_string(s.op));
+    int st;
+    std::string data = s.in, key = s.key;
+    if (s.file < 0) {
+      st = TxnOp(s.op);
+    } else if (s.op == kOpCreate) {
+      st = Create(names[s.file], s.in, s.keyNum);
+    } else {
+      if (s.buf >= 0) data.assign(s.buf, '\0');
+      st = files[s.file].Call(s.op, data, key, s.keyNum);
+    }
+    ASSERT_EQ(st, s.status);
+    if ((st == 0 || st == kStatBufferLength) && !s.out.empty()) {
+      EXPECT_EQ(data, s.out);
+    }
+    if (st == 0 && !s.outKey.empty()) {
+      EXPECT_EQ(key.substr(0, s.outKey.size()), s.outKey);
+    }
+  }
+  EXPECT_EQ(files[0].Close(), 0);
+  if (!c.spec1.empty()) {
+    EXPECT_EQ(files[1].Close(), 0);
+  }
+  // Nothing stays beside the files.
+  std::set<std::string> left;
+  for (auto& e : std::filesystem::directory_iterator(drives.f() + "/DATA")) left.insert(e.path().filename());
+  std::set<std::string> want = {"ONE.BTV"};
+  if (!c.spec1.empty()) want.insert("TWO.BTV");
+  EXPECT_EQ(left, want);
+  ResetRecMgrState();
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, RecMgrOps, ::testing::ValuesIn(Cases()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Opens and calls that fail before reaching a record.
+TEST(RecMgrCalls, FailuresBeforeAnyRecord) {
+  testenv::TempDrives drives;
+  ResetRecMgrState();
+  testenv::WriteFile(drives.c() + "/PLAIN.TXT", "not a record-manager file");
+  File f;
+  EXPECT_EQ(f.Open("C:\\MISSING.BTV"), kStatFileNotFound);
+  EXPECT_EQ(f.Open("C:\\NODIR\\MISSING.BTV"), kStatFileNotFound);
+  EXPECT_EQ(f.Open("C:\\PLAIN.TXT"), kStatNotRecMgrFile);
+  EXPECT_EQ(f.Open(""), kStatInvalidFileName);
+  std::string data(10, '\0'), key;
+  EXPECT_EQ(f.Call(kOpGetFirst, data, key, 0), kStatNotOpen);
+  EXPECT_EQ(f.Close(), kStatNotOpen);
+  // The name ends at a blank or a zero byte; case and 8.3 form do not matter.
+  ASSERT_EQ(Create("C:\\Data.btv", kUniqSpec), 0);
+  EXPECT_EQ(f.Open("c:\\DATA.BTV \x01junk"), 0);
+  EXPECT_EQ(f.Call(kOpGetFirst, data, key, 0), kStatEndOfFile);
+  EXPECT_EQ(f.Close(), 0);
+  // Writes through a read-only open are refused.
+  ASSERT_EQ(f.Open("C:\\DATA.BTV", kModeReadOnly), 0);
+  EXPECT_EQ(f.Insert("A..."), kStatAccessDenied);
+  EXPECT_EQ(f.Close(), 0);
+  ResetRecMgrState();
+}
+
+// A create without the no-replace key number replaces the file and its records.
+TEST(RecMgrCalls, CreateReplacesUnlessToldNot) {
+  testenv::TempDrives drives;
+  ResetRecMgrState();
+  ASSERT_EQ(Create("C:\\R.BTV", kUniqSpec), 0);
+  File f;
+  ASSERT_EQ(f.Open("C:\\R.BTV"), 0);
+  ASSERT_EQ(f.Insert("A..."), 0);
+  ASSERT_EQ(f.Close(), 0);
+  EXPECT_EQ(Create("C:\\R.BTV", kUniqSpec, -1), kStatFileExists);
+  ASSERT_EQ(f.Open("C:\\R.BTV"), 0);
+  std::string data(4, '\0'), key;
+  EXPECT_EQ(f.Call(kOpGetFirst, data, key, 0), 0);
+  ASSERT_EQ(f.Close(), 0);
+  EXPECT_EQ(Create("C:\\R.BTV", kUniqSpec, 0), 0);
+  ASSERT_EQ(f.Open("C:\\R.BTV"), 0);
+  EXPECT_EQ(f.Call(kOpGetFirst, data, key, 0), kStatEndOfFile);
+  ASSERT_EQ(f.Close(), 0);
+  ResetRecMgrState();
+}
+
+// More files than one connection holds: outside transactions they take turns.
+TEST(RecMgrCalls, TwentyFilesOpenAtOnce) {
+  testenv::TempDrives drives;
+  ResetRecMgrState();
+  std::vector<File> files(20);
+  for (int i = 0; i < 20; ++i) {
+    std::string name = "C:\\F" + std::to_string(i) + ".BTV";
+    ASSERT_EQ(Create(name, kUniqSpec), 0);
+    ASSERT_EQ(files[i].Open(name), 0);
+  }
+  for (int round = 0; round < 2; ++round) {
+    for (int i = 0; i < 20; ++i) {
+      ASSERT_EQ(files[i].Insert(std::string(1, static_cast<char>('A' + round)) + "..."), 0) << i;
+    }
+  }
+  // A transaction takes in as many of them as one connection holds.
+  ASSERT_EQ(TxnOp(kOpBeginTransaction), 0);
+  int refused = 0;
+  for (int i = 0; i < 20; ++i) {
+    int st = files[i].Insert("C...");
+    if (st == kStatTooManyTxnFiles) {
+      ++refused;
+    } else {
+      ASSERT_EQ(st, 0);
+    }
+  }
+  EXPECT_EQ(refused, 10);
+  ASSERT_EQ(TxnOp(kOpAbortTransaction), 0);
+  for (int i = 0; i < 20; ++i) {
+    std::string data(4, '\0'), key;
+    ASSERT_EQ(files[i].Call(kOpGetLast, data, key, 0), 0);
+    EXPECT_EQ(data, "B...");
+    EXPECT_EQ(files[i].Close(), 0);
+  }
+  ResetRecMgrState();
+}
+
+// Stop closes what the process holds; after it the record manager answers 20.
+TEST(RecMgrCalls, StopThenInactive) {
+  testenv::TempDrives drives;
+  ResetRecMgrState();
+  ASSERT_EQ(Create("C:\\S.BTV", kUniqSpec), 0);
+  File f;
+  ASSERT_EQ(f.Open("C:\\S.BTV"), 0);
+  EXPECT_EQ(TxnOp(kOpStop), 0);
+  EXPECT_EQ(TxnOp(kOpStop), kStatInactive);
+  EXPECT_EQ(f.Open("C:\\S.BTV"), kStatInactive);
+  ResetRecMgrState();
+  EXPECT_EQ(f.Open("C:\\S.BTV"), 0);
+  ResetRecMgrState();
+}
+
+}  // namespace
