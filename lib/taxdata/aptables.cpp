@@ -172,7 +172,7 @@ int FindAPForm(const std::string& state, int& index, std::string& formId, std::s
     return 0;
   }
   if (!Ready(state)) return -1;
-  const std::string wanted = Upper(QPRTrim(formId));
+  const std::string wanted = QPRTrim(formId);
   for (int i = 1; i <= kAPIndexes; ++i) {
     if (FormId(state, i) != wanted) continue;
     index = i;
