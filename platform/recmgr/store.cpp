@@ -10,6 +10,8 @@
 #include <cstdlib>
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <vector>
 
 #include "platform/recmgr/recmgr.h"
@@ -48,7 +50,25 @@ std::string HostTempDir() {
   return ec ? std::string("/tmp") : dir.string();
 }
 
-// Removes scratch files of processes that are gone. Their super-journals are SQLite's and stay.
+// Whether any journal a super-journal names is still there (its name list is zero-separated).
+bool SuperJournalInUse(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (!in.good() && !in.eof()) return true;
+  size_t at = 0;
+  while (at < text.size()) {
+    size_t end = text.find('\0', at);
+    if (end == std::string::npos) end = text.size();
+    std::string child = text.substr(at, end - at);
+    if (!child.empty() && access(child.c_str(), F_OK) == 0) return true;
+    at = end + 1;
+  }
+  return false;
+}
+
+// Removes what processes that are gone left in the temporary folder: their scratch databases,
+// and super-journals of commits they were killed in once no journal names them any more
+// (while one does, SQLite needs it to play that journal back and removes it itself).
 void SweepScratchFiles(const std::string& dir) {
   DIR* d = opendir(dir.c_str());
   if (!d) return;
@@ -56,11 +76,13 @@ void SweepScratchFiles(const std::string& dir) {
   while (dirent* e = readdir(d)) {
     std::string name = e->d_name;
     if (name.compare(0, prefix.size(), prefix) != 0) continue;
-    if (name.size() < 3 || name.compare(name.size() - 3, 3, ".db") != 0) continue;
     pid_t pid = static_cast<pid_t>(std::atol(name.c_str() + prefix.size()));
     if (pid <= 0 || pid == getpid()) continue;
     if (kill(pid, 0) == 0 || errno != ESRCH) continue;
-    unlink((dir + "/" + name).c_str());
+    std::string path = dir + "/" + name;
+    bool scratch = name.size() > 3 && name.compare(name.size() - 3, 3, ".db") == 0;
+    bool super = name.find(".db-mj") != std::string::npos;
+    if (scratch || (super && !SuperJournalInUse(path))) unlink(path.c_str());
   }
   closedir(d);
 }
@@ -184,6 +206,18 @@ void AfterTransaction() {
   s.deferredFds.clear();
 }
 
+// A process killed inside a write before it touched the database leaves a journal that is not
+// hot (SQLite ignores it until the next write). Once this connection holds the file's
+// reserved lock, no writer is live and any hot journal has been played back, so a journal still
+// there is such a leftover.
+void RemoveStaleJournal(sqlite3* db, const std::string& host) {
+  std::string journal = host + "-journal";
+  if (access(journal.c_str(), F_OK) != 0) return;
+  if (sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) return;
+  unlink(journal.c_str());
+  sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+}
+
 // Reads the definition of a file through a connection of its own, so that a file can be
 // opened while a transaction runs on the process connection.
 int ReadDefinition(const std::string& host, FileDef& def) {
@@ -210,6 +244,7 @@ int ReadDefinition(const std::string& host, FileDef& def) {
       }
       sqlite3_finalize(st);
     }
+    if (rc == SQLITE_ROW) RemoveStaleJournal(db, host);
     if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED) {
       status = kStatFileLocked;
     } else if (rc != SQLITE_ROW) {

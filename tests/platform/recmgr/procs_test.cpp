@@ -1,0 +1,280 @@
+// The record manager between processes: record locks, busy files, transactions of a process
+// that is killed. Every child is bounded by an alarm and every wait by a deadline.
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <random>
+#include <set>
+#include <thread>
+
+#include "tests/platform/recmgr/rmtest.h"
+#include "tests/support/testenv.h"
+
+using namespace rmtest;
+using namespace recmgr;
+
+namespace {
+
+const std::string kCounterSpec = CreateBuffer(8, 1, {{1, 4, 0}});
+const char* kFileA = "F:\\GRP\\COUNTA.BTV";
+const char* kFileB = "F:\\GRP\\COUNTB.BTV";
+
+// A one-way signal between two processes.
+struct Pipe {
+  int fd[2] = {-1, -1};
+  Pipe() { EXPECT_EQ(pipe(fd), 0); }
+  ~Pipe() { close(fd[0]); close(fd[1]); }
+  void Send() { char c = 1; EXPECT_EQ(write(fd[1], &c, 1), 1); }
+  bool Wait(int ms = 10000) {
+    pollfd p{fd[0], POLLIN, 0};
+    if (poll(&p, 1, ms) != 1) return false;
+    char c;
+    return read(fd[0], &c, 1) == 1;
+  }
+};
+
+// Runs fn in a child process (bounded by an alarm); returns its pid.
+pid_t Spawn(const std::function<int()>& fn, int seconds = 30) {
+  pid_t pid = fork();
+  if (pid == 0) {
+    alarm(seconds);
+    ResetRecMgrState();
+    _exit(fn());
+  }
+  return pid;
+}
+
+// Waits for a child until the deadline; kills it when it overruns. Returns its exit code, or
+// -signal when a signal ended it.
+int Reap(pid_t pid, int seconds = 60) {
+  auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+  int status = 0;
+  while (waitpid(pid, &status, WNOHANG) == 0) {
+    if (std::chrono::steady_clock::now() > end) {
+      kill(pid, SIGKILL);
+      waitpid(pid, &status, 0);
+      return -1000;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status);
+}
+
+std::string Counter(int v) { return "CNT" + std::string(1, '\0') + Le(v, 4); }
+int CounterOf(const std::string& rec) {
+  return rec.size() < 8 ? -1
+                        : static_cast<int>(static_cast<unsigned char>(rec[4]) | (static_cast<unsigned char>(rec[5]) << 8) |
+                                           (static_cast<unsigned char>(rec[6]) << 16) |
+                                           (static_cast<unsigned char>(rec[7]) << 24));
+}
+const std::string kCounterKey = std::string("CNT") + '\0';
+
+// Repeats a call while the file is busy, as the wrapper does.
+int Retry(const std::function<int()>& call) {
+  int st;
+  for (int i = 0; i < 1000 && (st = call()) == kStatFileLocked; ++i) {
+  }
+  return st;
+}
+
+class RecMgrProcesses : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::filesystem::create_directories(drives_.f() + "/GRP");
+    ResetRecMgrState();
+    for (const char* name : {kFileA, kFileB}) {
+      ASSERT_EQ(Create(name, kCounterSpec), 0);
+      File f;
+      ASSERT_EQ(f.Open(name), 0);
+      ASSERT_EQ(f.Insert(Counter(0)), 0);
+      ASSERT_EQ(f.Close(), 0);
+    }
+    ResetRecMgrState();  // nothing open in the parent when children are forked
+  }
+  void TearDown() override { ResetRecMgrState(); }
+
+  int Read(const char* name) {
+    File f;
+    if (f.Open(name) != 0) return -1;
+    std::string data(8, '\0'), key = kCounterKey;
+    int st = Retry([&] { return f.Call(kOpGetEqual, data, key, 0, 8); });
+    f.Close();
+    return st == 0 ? CounterOf(data) : -st;
+  }
+
+  std::set<std::string> FilesLeft() {
+    std::set<std::string> left;
+    for (auto& e : std::filesystem::directory_iterator(drives_.f() + "/GRP")) left.insert(e.path().filename());
+    return left;
+  }
+
+  testenv::TempDrives drives_;
+};
+
+TEST_F(RecMgrProcesses, WaitLocksLoseNoUpdate) {
+  constexpr int kWorkers = 8, kRounds = 25;
+  std::vector<pid_t> pids;
+  for (int w = 0; w < kWorkers; ++w) {
+    pids.push_back(Spawn([] {
+      File f;
+      if (Retry([&] { return f.Open(kFileA); }) != 0) return 10;
+      for (int i = 0; i < kRounds; ++i) {
+        std::string data(8, '\0'), key = kCounterKey;
+        if (Retry([&] { return f.Call(kOpGetEqual + kWaitLock, data, key, 0, 8); }) != 0) return 11;
+        std::string rec = Counter(CounterOf(data) + 1);
+        if (Retry([&] { return f.Call(kOpUpdate, rec, key, 0); }) != 0) return 12;
+      }
+      return f.Close() == 0 ? 0 : 13;
+    }));
+  }
+  for (pid_t p : pids) EXPECT_EQ(Reap(p), 0);
+  EXPECT_EQ(Read(kFileA), kWorkers * kRounds);
+}
+
+TEST_F(RecMgrProcesses, HeldRecordRefusesNoWaitLockAndChanges) {
+  Pipe locked, release;
+  pid_t holder = Spawn([&] {
+    File f;
+    std::string data(8, '\0'), key = kCounterKey;
+    if (f.Open(kFileA) != 0 || f.Call(kOpGetEqual + kNoWaitLock, data, key, 0, 8) != 0) return 10;
+    locked.Send();
+    if (!release.Wait()) return 11;
+    std::string none;
+    if (f.Call(kOpUnlock, none, key, -1) != 0) return 12;
+    locked.Send();
+    release.Wait();
+    return 0;
+  });
+  ASSERT_TRUE(locked.Wait());
+  File f;
+  ASSERT_EQ(f.Open(kFileA), 0);
+  std::string data(8, '\0'), key = kCounterKey;
+  EXPECT_EQ(f.Call(kOpGetEqual + kNoWaitLock, data, key, 0, 8), kStatRecordLocked);
+  ASSERT_EQ(f.Call(kOpGetEqual, data, key, 0, 8), 0);  // a plain read is not held up
+  std::string rec = Counter(5);
+  EXPECT_EQ(f.Call(kOpUpdate, rec, key, 0), kStatRecordLocked);
+  EXPECT_EQ(f.Call(kOpDelete, rec, key, 0), kStatRecordLocked);
+  release.Send();
+  ASSERT_TRUE(locked.Wait());
+  EXPECT_EQ(Retry([&] { return f.Call(kOpUpdate, rec, key, 0); }), 0);
+  EXPECT_EQ(f.Call(kOpGetEqual + kNoWaitLock, data, key, 0, 8), 0);
+  release.Send();
+  EXPECT_EQ(Reap(holder), 0);
+  f.Close();
+  EXPECT_EQ(Read(kFileA), 5);
+}
+
+TEST_F(RecMgrProcesses, WaitLockWaitsForTheHolder) {
+  Pipe locked;
+  pid_t holder = Spawn([&] {
+    File f;
+    std::string data(8, '\0'), key = kCounterKey;
+    if (f.Open(kFileA) != 0 || f.Call(kOpGetEqual + kWaitLock, data, key, 0, 8) != 0) return 10;
+    locked.Send();
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    std::string rec = Counter(7);
+    return Retry([&] { return f.Call(kOpUpdate, rec, key, 0); }) == 0 ? 0 : 11;
+  });
+  ASSERT_TRUE(locked.Wait());
+  File f;
+  ASSERT_EQ(f.Open(kFileA), 0);
+  std::string data(8, '\0'), key = kCounterKey;
+  auto start = std::chrono::steady_clock::now();
+  ASSERT_EQ(Retry([&] { return f.Call(kOpGetEqual + kWaitLock, data, key, 0, 8); }), 0);
+  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(200));
+  EXPECT_EQ(CounterOf(data), 7);  // read again once the lock was granted
+  EXPECT_EQ(Reap(holder), 0);
+  f.Close();
+}
+
+TEST_F(RecMgrProcesses, KilledHolderLeavesNoLock) {
+  Pipe locked;
+  pid_t holder = Spawn([&] {
+    File f;
+    std::string data(8, '\0'), key = kCounterKey;
+    if (f.Open(kFileA) != 0 || f.Call(kOpGetEqual + kWaitLock, data, key, 0, 8) != 0) return 10;
+    locked.Send();
+    pause();
+    return 0;
+  });
+  ASSERT_TRUE(locked.Wait());
+  File f;
+  ASSERT_EQ(f.Open(kFileA), 0);
+  std::string data(8, '\0'), key = kCounterKey;
+  EXPECT_EQ(f.Call(kOpGetEqual + kNoWaitLock, data, key, 0, 8), kStatRecordLocked);
+  kill(holder, SIGKILL);
+  EXPECT_EQ(Reap(holder), -SIGKILL);
+  EXPECT_EQ(f.Call(kOpGetEqual + kNoWaitLock, data, key, 0, 8), 0);
+  f.Close();
+}
+
+TEST_F(RecMgrProcesses, FileBusyWithAnotherWriterGives85) {
+  Pipe writing, done;
+  pid_t writer = Spawn([&] {
+    File f;
+    if (f.Open(kFileA) != 0 || TxnOp(kOpBeginTransaction) != 0) return 10;
+    if (f.Insert("ZZZZ" + Le(1, 4)) != 0) return 11;
+    writing.Send();
+    done.Wait();
+    return TxnOp(kOpAbortTransaction) == 0 ? 0 : 12;
+  });
+  ASSERT_TRUE(writing.Wait());
+  File f;
+  ASSERT_EQ(f.Open(kFileA), 0);
+  auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(f.Insert("YYYY" + Le(1, 4)), kStatFileLocked);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+  done.Send();
+  EXPECT_EQ(Reap(writer), 0);
+  EXPECT_EQ(Retry([&] { return f.Insert("YYYY" + Le(1, 4)); }), 0);
+  f.Close();
+}
+
+// A process killed at any moment of its transactions, commit included, leaves both files as
+// they were before the transaction or as it committed it: never one without the other.
+TEST_F(RecMgrProcesses, KilledInsideTransactionsLeavesFilesWhole) {
+  std::mt19937 rng(12345);
+  int killedMidway = 0;
+  for (int round = 0; round < 12; ++round) {
+    Pipe started;
+    pid_t child = Spawn([&] {
+      File a, b;
+      if (Retry([&] { return a.Open(kFileA); }) != 0 || Retry([&] { return b.Open(kFileB); }) != 0) return 10;
+      started.Send();
+      for (;;) {
+        if (Retry([] { return TxnOp(kOpBeginTransaction); }) != 0) return 11;
+        for (File* f : {&a, &b}) {
+          std::string data(8, '\0'), key = kCounterKey;
+          if (Retry([&] { return f->Call(kOpGetEqual, data, key, 0, 8); }) != 0) return 12;
+          std::string rec = Counter(CounterOf(data) + 1);
+          if (Retry([&] { return f->Call(kOpUpdate, rec, key, 0); }) != 0) return 13;
+          // Some bulk, so that the commit takes a while.
+          for (int i = 0; i < 20; ++i) {
+            if (f->Insert("R" + Le(CounterOf(data) * 100 + i, 3) + Le(i, 4)) != 0) return 14;
+          }
+        }
+        if (Retry([] { return TxnOp(kOpEndTransaction); }) != 0) return 15;
+      }
+    });
+    ASSERT_TRUE(started.Wait());
+    std::this_thread::sleep_for(std::chrono::microseconds(2000 + rng() % 40000));
+    kill(child, SIGKILL);
+    ASSERT_EQ(Reap(child), -SIGKILL);
+    int a = Read(kFileA), b = Read(kFileB);
+    ASSERT_GE(a, 0);
+    EXPECT_EQ(a, b) << "round " << round;
+    if (a > 0) ++killedMidway;
+    // The journals were played back and removed.
+    EXPECT_EQ(FilesLeft(), (std::set<std::string>{"COUNTA.BTV", "COUNTB.BTV"}));
+    ResetRecMgrState();
+  }
+  EXPECT_GT(killedMidway, 0);
+}
+
+}  // namespace
