@@ -31,8 +31,6 @@ struct ScreenOutputState {
   int traceFileNo = 0;        // the trace file, once opened
   // What answer "H" of the message-trace prompt shows (the diagnostic screen).
   void (*showDiagnosticScreen)() = nullptr;
-  // Runs ReturnProgram for answer "Q" and does not come back; unset or returning: the program ends.
-  void (*runReturnProgram)() = nullptr;
 };
 
 ScreenOutputState& ScreenOutput();

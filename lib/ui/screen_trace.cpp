@@ -10,6 +10,7 @@
 #include <sys/time.h>
 
 #include "lib/system/dosfile.h"
+#include "lib/system/startup.h"
 #include "lib/system/sysctl.h"
 #include "lib/system/trace.h"
 #include "lib/ui/screen_output.h"
@@ -120,7 +121,10 @@ void TracePrompt() {
       size_t start = answer.find_first_not_of(' ', 1);
       out.TraceFilter = start == std::string::npos ? "" : answer.substr(start);
     } else if (first == 'Q') {
-      if (!SysCtl().ReturnProgram.empty() && out.runReturnProgram) out.runReturnProgram();
+      if (!SysCtl().ReturnProgram.empty()) {
+        std::string why;
+        RunProgramInPlace(SysCtl().ReturnProgram, {}, why);  // returns only when it failed
+      }
       std::exit(0);
     } else {
       if (!answer.empty()) Trace().TraceLevel = TraceNumber(answer);

@@ -1,0 +1,83 @@
+// A headless screen over a temporary installation, for the tests of the screen and keyboard
+// layers and of the user-interface library. Header-only: the test that includes it links
+// lib_ui (and with it the screen and keyboard platform).
+#pragma once
+#include <cstdint>
+#include <map>
+#include <string>
+
+#include "lib/system/startup.h"
+#include "lib/system/sysctl.h"
+#include "lib/ui/screen_output.h"
+#include "platform/keyboard/keyboard.h"
+#include "platform/screen/screen.h"
+#include "tests/support/testenv.h"
+
+namespace testenv {
+
+class HeadlessUi {
+ public:
+  // keys: the key script's text.
+  explicit HeadlessUi(const std::string& keys = "")
+      : keysPath_(drives_.root() + "/keys.txt"),
+        keysEnv_("KELBRY_KEYS", keysPath_),
+        wsid_("WSID", "01"),
+        screenEnv_("KELBRY_SCREEN", "\x01"),
+        tmp_("TMP", "C:\\"),
+        temp_("TEMP", "\x01"),
+        filt_("TESTFILT", "\x01") {
+    WriteFile(keysPath_, keys);
+    ResetAll();
+  }
+  ~HeadlessUi() {
+    scr::Reset();
+    kbd::Reset();
+  }
+  HeadlessUi(const HeadlessUi&) = delete;
+  HeadlessUi& operator=(const HeadlessUi&) = delete;
+
+  // Everything back to the start of a program (after settings changed).
+  void ResetAll() {
+    scr::Reset();
+    kbd::Reset();
+    ResetSystemModules();
+    ResetScreenOutput();
+  }
+  void SetKeys(const std::string& keys) {
+    WriteFile(keysPath_, keys);
+    kbd::Reset();
+  }
+
+  // The workstation control file QVFDSC01 in the current directory with these fields.
+  void WriteControlFile(const std::map<int, std::string>& fields) {
+    std::string record(kSysCtlRecordLen, ' ');
+    for (const auto& [n, v] : fields) {
+      std::string f = v.substr(0, kSysCtlFieldWidth);
+      f.resize(kSysCtlFieldWidth, ' ');
+      record.replace(static_cast<size_t>(n - 1) * kSysCtlFieldWidth, kSysCtlFieldWidth, f);
+    }
+    WriteFile(drives_.c() + "/QVFDSC01", record);
+    ResetSysCtlState();
+  }
+
+  // Row (1-based) as CP437 text, and attribute bytes of a 1-based cell.
+  static std::string Row(int row) { return scr::GetText(row - 1, 0, scr::kColumns); }
+  static std::string Text(int row, int col, int width) {
+    return scr::GetText(row - 1, col - 1, width);
+  }
+  static int Attr(int row, int col) { return scr::GetCell(row - 1, col - 1).attr; }
+
+  const TempDrives& drives() const { return drives_; }
+
+ private:
+  TempDrives drives_;
+  std::string keysPath_;
+  ScopedEnv keysEnv_;
+  ScopedEnv wsid_;
+  ScopedEnv screenEnv_;
+  ScopedEnv tmp_;
+  ScopedEnv temp_;
+  ScopedEnv filt_;
+};
+
+}  // namespace testenv
