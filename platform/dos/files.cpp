@@ -20,6 +20,9 @@ namespace {
 constexpr int kFirstHandle = 5;  // 0-4 were the standard devices
 constexpr char kAttrXattr[] = "user.dos.attrib";
 constexpr int kStoredBits = kAttrHidden | kAttrSystem | kAttrArchive;
+// A directory's read-only bit said nothing to DOS; taking the host's write permission for it
+// would lock the folder, so it is kept beside like the others.
+constexpr int kStoredDirBits = kStoredBits | kAttrReadOnly;
 
 // One open handle; owns its host descriptor.
 struct OpenFile {
@@ -65,15 +68,20 @@ std::string DriveOfName(const std::string& dosName) {
   return DriveName(CurrentDrive());
 }
 
+bool IsDir(const std::string& host) {
+  struct stat sb;
+  return ::stat(host.c_str(), &sb) == 0 && S_ISDIR(sb.st_mode);
+}
+
 int StoredBits(const std::string& host) {
   unsigned char b = 0;
   ssize_t n = ::getxattr(host.c_str(), kAttrXattr, &b, 1);
-  return n == 1 ? (b & kStoredBits) : 0;
+  return n == 1 ? (b & (IsDir(host) ? kStoredDirBits : kStoredBits)) : 0;
 }
 
 // Keeps the bits; a file system without extended attributes keeps none of them.
 int StoreBits(const std::string& host, int bits) {
-  unsigned char b = static_cast<unsigned char>(bits & kStoredBits);
+  unsigned char b = static_cast<unsigned char>(bits & (IsDir(host) ? kStoredDirBits : kStoredBits));
   if (b == 0) {
     if (::removexattr(host.c_str(), kAttrXattr) != 0 && errno != ENODATA && errno != ENOTSUP)
       return errno;
@@ -119,7 +127,7 @@ int HostAttributes(const std::string& hostPath, int& attr) {
   if (::stat(hostPath.c_str(), &sb) != 0) return FromErrno(errno);
   int a = StoredBits(hostPath);
   if (S_ISDIR(sb.st_mode)) a |= kAttrDirectory;
-  if (!(sb.st_mode & S_IWUSR)) a |= kAttrReadOnly;
+  else if (!(sb.st_mode & S_IWUSR)) a |= kAttrReadOnly;
   attr = a;
   return 0;
 }
@@ -291,7 +299,7 @@ int SetAttributes(const std::string& dosPath, int attr) {
   if (::stat(host.c_str(), &sb) != 0) return FromErrno(errno);
   if ((attr & kAttrVolume) || ((attr & kAttrDirectory) && !S_ISDIR(sb.st_mode))) return kDosAccessDenied;
   int err = StoreBits(host, attr);
-  if (err == 0) err = SetReadOnly(host, attr & kAttrReadOnly);
+  if (err == 0 && !S_ISDIR(sb.st_mode)) err = SetReadOnly(host, attr & kAttrReadOnly);
   return err ? HostFailure(err, dosPath, true) : 0;
 }
 

@@ -252,7 +252,8 @@ int Resolve(const std::string& dosPathIn, std::string& host, int& driveOut) {
       continue;
     }
     std::string n83 = Name83(c);
-    if (n83.empty() || n83 == "." ) return kDosPathNotFound;
+    // A name that only cuts down to a dot or two would walk the tree behind the table's back.
+    if (n83.empty() || n83 == "." || n83 == "..") return kDosPathNotFound;
     bool last = i + 1 == comps.size();
     std::string found;
     if (!FindEntry(cur, n83, found)) {
@@ -266,14 +267,17 @@ int Resolve(const std::string& dosPathIn, std::string& host, int& driveOut) {
     cur += "/" + found;
   }
 
-  // A link must not lead out of the drive's folder.
+  // A link must not lead out of the drive's folder. A link whose target is missing is
+  // refused as well: creating through it would make the file wherever it points.
   std::string rootReal = RealPath(drive->root);
   std::string check = cur;
   if (lstat(check.c_str(), &sb) != 0) {
     size_t slash = check.rfind('/');
     check = slash == 0 ? "/" : check.substr(0, slash);
   }
-  if (!UnderRoot(RealPath(check), rootReal)) return kDosPathNotFound;
+  char resolved[PATH_MAX];
+  if (!realpath(check.c_str(), resolved)) return kDosPathNotFound;
+  if (!UnderRoot(resolved, rootReal)) return kDosPathNotFound;
 
   host = cur;
   driveOut = drive->letter - 'A' + 1;

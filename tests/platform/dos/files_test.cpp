@@ -151,6 +151,12 @@ TEST(DosAttributes, ReadOnlyIsTheWritePermissionAndTheRestIsKeptBeside) {
 
   ASSERT_EQ(dos::GetAttributes("SUB", attr), 0);
   EXPECT_EQ(attr, dos::kAttrDirectory);
+  // A read-only directory keeps its host write permission: files can still be made in it.
+  ASSERT_EQ(dos::SetAttributes("SUB", dos::kAttrDirectory | dos::kAttrReadOnly), 0);
+  ASSERT_EQ(stat((drives.c() + "/SUB").c_str(), &sb), 0);
+  EXPECT_NE(sb.st_mode & S_IWUSR, 0u);
+  ASSERT_EQ(dos::GetAttributes("SUB", attr), 0);
+  EXPECT_EQ(attr, dos::kAttrDirectory | dos::kAttrReadOnly);
   EXPECT_EQ(dos::SetAttributes("A.DAT", dos::kAttrDirectory), dos::kDosAccessDenied);
   EXPECT_EQ(dos::SetAttributes("A.DAT", dos::kAttrVolume), dos::kDosAccessDenied);
   EXPECT_EQ(dos::GetAttributes("NOPE.DAT", attr), dos::kDosFileNotFound);

@@ -67,3 +67,26 @@ TEST(DosPath, NamesAndWildcards) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(DosPath, RefusesDanglingLinksAndNamesThatCutToDots) {
+  testenv::TempDrives drives;
+  testenv::TempDir outside;
+  std::filesystem::create_directories(drives.c() + "/A/B");
+  ASSERT_EQ(symlink((outside.path() + "/made-here").c_str(), (drives.c() + "/dang").c_str()), 0);
+  ASSERT_EQ(symlink("B", (drives.c() + "/A/inlink").c_str()), 0);
+  struct Case { const char* dos; int err; };
+  const Case cases[] = {
+      {"C:\\DANG", dos::kDosPathNotFound},
+      {"C:\\A\\...\\X.DAT", dos::kDosPathNotFound},
+      {"C:\\A\\INLINK\\X.DAT", 0},  // a link that stays inside is followed
+  };
+  for (const auto& c : cases) {
+    std::string host;
+    EXPECT_EQ(dos::Resolve(c.dos, host), c.err) << c.dos;
+  }
+  EXPECT_FALSE(std::filesystem::exists(outside.path() + "/made-here"));
+}
+
+}  // namespace
