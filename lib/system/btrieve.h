@@ -5,6 +5,7 @@
 #include <string>
 
 // Statuses callers test (19000 + the record manager's own number).
+constexpr int kBtvFileNotOpen = 19003;
 constexpr int kBtvKeyNotFound = 19004;
 constexpr int kBtvEndOfFile = 19009;
 constexpr int kBtvFileNotFound = 19012;
