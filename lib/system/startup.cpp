@@ -3,7 +3,9 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "lib/system/criterr.h"
 #include "lib/system/dosfile.h"
+#include "lib/system/filesearch.h"
 #include "lib/system/sysctl.h"
 #include "lib/system/trace.h"
 #include "platform/dos/basicfile.h"
@@ -68,6 +70,8 @@ int CheckWsid(const std::string& wsid, std::string& message) {
 
 void ResetSystemModules() {
   basic::ResetBasicFiles();
+  ResetCriticalError();
+  ResetFileSearch();
   ResetDosFileState();
   ResetSysCtlState();
   ResetTraceState();
