@@ -6,8 +6,11 @@
 //   ROOT/f            drive F: (the file server, remote)        F:\QV\        product directory (QVP)
 //                                                                F:\QVDATA\ABC\ group ABC (GID), print dir
 //   ROOT/c/QV/WORK    work directory C:\QV\WORK\, the current directory of a program run;
-//                     the workstation control file lies there
-//   ROOT/env.sh       the settings a program of the sample workstation runs with
+//                     the workstation control file QVFDSC01 lies there (data/workstation.txt)
+//   ROOT/c/QV/SPOOL   spool directory C:\QV\SPOOL\
+//                     data directory (fields 53-55) F:\QVDATA\, print directory F:\QVDATA\ABC\
+//   ROOT/env.sh       the settings a program of the sample workstation runs with: KELBRY_DRIVES,
+//                     WSID=01, GID, QVP, MP, and KELBRY_WORKDIR (the host work directory)
 #pragma once
 #include <string>
 #include <vector>
