@@ -8,7 +8,7 @@
 //   ROOT/c/QV/WORK    work directory C:\QV\WORK\, the current directory of a program run;
 //                     the workstation control file QVFDSC01 lies there (data/workstation.txt)
 //   ROOT/c/QV/SPOOL   spool directory C:\QV\SPOOL\ (fields 72-74)
-//                     data directory (fields 53-55) F:\QVDATA\, print directory F:\QVDATA\ABC\
+//                     data directory F:\QVDATA\ (fields 53-55), print directory F:\QVDATA\ABC\ (101-103)
 //   ROOT/env.sh       the settings a program of the sample workstation runs with: KELBRY_DRIVES,
 //                     WSID=01, GID, QVP, MP, and KELBRY_WORKDIR (the host work directory)
 #pragma once
