@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
 
 #include "fixture.h"
@@ -77,6 +78,29 @@ TEST(CritErr, WithoutAResumePointTheFailureComesBack) {
   EXPECT_FALSE(r.resume);
   EXPECT_EQ(r.result, 21);
   EXPECT_EQ(CritErrorCode(), 71);
+  DisarmCriticalError();
+}
+
+TEST(CritErr, HostDeviceErrorsOfAPlatformCallReachTheHandler) {
+  ProgramState st;
+  ArmCriticalError(true);
+  struct Case { int err; bool writing; int recorded; };
+  const Case cases[] = {
+      {EROFS, true, 70},       // a write-protected diskette
+      {ENOMEDIUM, false, 71},  // no diskette in the drive
+      {EIO, false, 57},
+      {EIO, true, 25},
+  };
+  for (const auto& c : cases) {
+    DosCallResult r = CallDos([&] { return dos::HostFailure(c.err, "A:\\X.DAT", c.writing); });
+    EXPECT_TRUE(r.resume) << c.err;
+    EXPECT_EQ(CritErrorCode(), c.recorded) << c.err;
+    EXPECT_EQ(device::LastDevice().device, "A:");
+  }
+  // Not a device error: the call's DOS error comes back for the caller to record.
+  DosCallResult r = CallDos([] { return dos::HostFailure(ENOSPC, "A:\\X.DAT", true); });
+  EXPECT_FALSE(r.resume);
+  EXPECT_EQ(r.result, dos::kDosDiskFull);
   DisarmCriticalError();
 }
 
