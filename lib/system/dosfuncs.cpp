@@ -19,7 +19,7 @@ std::int32_t DiskFreeBytes(int drive) {
   return bytes > 0x7FFFFFFFu ? 0x7FFFFFFF : static_cast<std::int32_t>(bytes);
 }
 
-int CurrentDrive() { return dos::CurrentDrive(); }
+int CurrentDrive() { return dos::WorkingDrive(); }
 
 int IsRemoteDrive(int drive) {
   const char* bio = std::getenv("BIO");

@@ -13,7 +13,7 @@
 // most the largest value the figure holds.
 std::int32_t DiskFreeBytes(int drive);
 
-// The current drive, 1 = A.
+// The current drive, 1 = A (the table's first drive when the working directory lies on none).
 int CurrentDrive();
 
 // Non-zero when drive (0 = current, 1 = A) is remote: 1 for every drive when BIO is exactly

@@ -14,7 +14,7 @@ namespace dos {
 namespace {
 
 const Drive* DriveOf(int drive) {
-  if (drive == 0) drive = CurrentDrive();
+  if (drive == 0) drive = WorkingDrive();
   if (drive < 1 || drive > 26) return nullptr;
   return FindDrive(static_cast<char>('A' + drive - 1));
 }

@@ -65,7 +65,7 @@ std::string DriveName(int drive) {
 std::string DriveOfName(const std::string& dosName) {
   if (dosName.size() >= 2 && dosName[1] == ':')
     return std::string(1, static_cast<char>(toupper(static_cast<unsigned char>(dosName[0])))) + ":";
-  return DriveName(CurrentDrive());
+  return DriveName(WorkingDrive());
 }
 
 bool IsDir(const std::string& host) {

@@ -167,6 +167,12 @@ int CurrentDrive() {
   return d ? d->letter - 'A' + 1 : 0;
 }
 
+int WorkingDrive() {
+  int d = CurrentDrive();
+  if (d == 0 && !DriveTable().empty()) d = DriveTable().front().letter - 'A' + 1;
+  return d;
+}
+
 std::string CurrentDir() {
   std::string rel;
   const Drive* d = CwdDrive(rel);

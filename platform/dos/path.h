@@ -51,6 +51,10 @@ const Drive* FindDrive(char letter);
 int CurrentDrive();
 std::string CurrentDir();
 
+// The drive a path without a drive letter lies on: the current drive, or the table's first
+// drive when the working directory lies on none (as Resolve takes it); 0 with an empty table.
+int WorkingDrive();
+
 // Resolves a DOS path (drive letter optional, '\' or '/' separators, any case) to a host path.
 // Each existing component is matched case-insensitively through its 8.3 form; a component
 // that does not exist yet becomes its upper-case 8.3 form. A missing directory on the way is

@@ -90,3 +90,18 @@ TEST(DosPath, RefusesDanglingLinksAndNamesThatCutToDots) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(DosPath, OutsideEveryDriveTheFirstDriveIsTaken) {
+  testenv::TempDrives drives;
+  testenv::TempDir elsewhere;
+  testenv::ScopedCwd cwd(elsewhere.path());
+  EXPECT_EQ(dos::CurrentDrive(), 0);
+  EXPECT_EQ(dos::WorkingDrive(), 3);
+  std::string host;
+  ASSERT_EQ(dos::Resolve("X.DAT", host), 0);
+  EXPECT_EQ(host, drives.c() + "/X.DAT");
+}
+
+}  // namespace
