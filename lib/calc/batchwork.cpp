@@ -1,0 +1,145 @@
+#include "lib/calc/batchwork.h"
+
+#include <cctype>
+#include <cstdlib>
+
+#include "lib/system/sysctl.h"
+#include "platform/dos/basicfile.h"
+
+namespace {
+
+constexpr size_t kFixedOptions = 15;  // one character per option; report codes follow
+
+// Sets 1-based position pos, padding with blanks first so that a short options string keeps
+// every character at its place.
+void SetPos(std::string& s, size_t pos, char c) {
+  if (s.size() < pos) s.resize(pos, ' ');
+  s[pos - 1] = c;
+}
+
+char At(const std::string& s, size_t pos) { return s.size() >= pos ? s[pos - 1] : ' '; }
+
+std::string RTrim(std::string s) {
+  while (!s.empty() && s.back() == ' ') s.pop_back();
+  return s;
+}
+
+void SetState(std::string& s, const std::string& state) {
+  SetPos(s, 6, state.size() > 0 ? state[0] : ' ');
+  SetPos(s, 7, state.size() > 1 ? state[1] : ' ');
+}
+
+// The fixed options cut to 15 characters and followed by "11"; padded first, so "11" lands in
+// positions 16-17 whatever the stored length.
+std::string WithReportCodes(std::string s) {
+  s.resize(kFixedOptions, ' ');
+  return s + "11";
+}
+
+bool Selected(const std::string& selector, const BatchEntity& e) {
+  if (selector == "*  ") return e.type == ' ';
+  if (selector == "** ") return e.type != 'E';
+  return true;  // "***"
+}
+
+}  // namespace
+
+std::string BatchWorkFileName() {
+  const char* wsid = std::getenv("WSID");
+  return WorkDir() + "wkbtch" + (wsid ? wsid : "") + ".tmp";
+}
+
+std::string BatchWorkHeader(const std::string& code, const std::string& description) {
+  std::string c = code.substr(0, 3);
+  c.resize(3, ' ');
+  return c + "  " + description;
+}
+
+std::string DivisionalWorkHeader() { return "FDC   Federal Divisional MECFR"; }
+
+std::string BatchEntityCode(const std::string& code) {
+  std::string c = code.substr(0, 3);
+  if (c.size() < 3) c.insert(0, 3 - c.size(), '_');
+  return c;
+}
+
+std::vector<std::string> ExpandBatchRequest(const BatchRequest& request,
+                                            const std::vector<BatchEntity>& entities,
+                                            const std::vector<std::string>& states) {
+  std::string options = RTrim(request.options);
+  std::string selector = request.entity.substr(0, 3);
+  selector.resize(3, ' ');
+  std::string state = request.state.substr(0, 2);
+  state.resize(2, ' ');
+
+  std::vector<std::string> codes;
+  if (selector == "*  " || selector == "** " || selector == "***") {
+    for (const BatchEntity& e : entities) {
+      if (Selected(selector, e)) codes.push_back(BatchEntityCode(e.code));
+    }
+  } else {
+    codes.push_back(BatchEntityCode(selector));
+  }
+
+  std::vector<std::string> lines;
+  for (const std::string& ent : codes) {
+    if (state == "**") {
+      for (const std::string& s : states) {
+        std::string o = options;
+        SetState(o, s);
+        lines.push_back(ent + s + o);
+      }
+    } else if (state == "FD") {
+      bool divisions = At(options, 2) == 'N' && At(options, 4) == 'Y' &&
+                       !(At(options, 3) == 'N' && At(options, 8) == 'N');
+      if (divisions) {
+        std::string first = options;
+        SetPos(first, 4, 'N');
+        lines.push_back(ent + "FD" + WithReportCodes(first));
+        std::string second = options;
+        SetPos(second, 3, 'N');
+        SetPos(second, 8, 'N');
+        SetPos(second, 15, 'N');
+        SetPos(second, 4, 'Y');
+        lines.push_back(ent + "FD" + second);
+      } else if (At(options, 6) == '*' && At(options, 7) == '*') {
+        for (const std::string& s : states) {
+          std::string o = options;
+          SetState(o, s);
+          lines.push_back(ent + "FD" + o);
+        }
+      } else {
+        lines.push_back(ent + "FD" + options);
+      }
+    } else {
+      std::string o = options;
+      SetState(o, state);
+      lines.push_back(ent + state + o);
+    }
+  }
+  return lines;
+}
+
+std::vector<std::string> DivisionalWorkLines(const std::string& entity,
+                                             const std::string& options) {
+  std::string ent = BatchEntityCode(entity);
+  std::string first = options;
+  SetPos(first, 4, 'N');
+  std::string second = options;
+  for (size_t p : {3, 8, 13, 14, 15}) SetPos(second, p, 'N');
+  SetPos(second, 4, 'Y');
+  SetState(second, "FD");
+  SetPos(second, 11, static_cast<char>(std::tolower(static_cast<unsigned char>(At(second, 11)))));
+  return {ent + "FD" + WithReportCodes(first), ent + "FD" + second};
+}
+
+int WriteBatchWorkFile(const std::string& header, const std::vector<std::string>& lines) {
+  int fileNo = basic::FreeFile();
+  if (fileNo == 0) return basic::kErrTooManyFiles;
+  int err = basic::Open(BatchWorkFileName(), fileNo, basic::Mode::Output);
+  if (err != 0) return err;
+  err = basic::PrintLine(fileNo, header);
+  for (size_t i = 0; err == 0 && i < lines.size(); ++i) err = basic::PrintLine(fileNo, lines[i]);
+  int closed = basic::Close(fileNo);
+  return err != 0 ? err : closed;
+}

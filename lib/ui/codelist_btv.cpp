@@ -1,0 +1,540 @@
+#include "lib/ui/codelist_btv.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "lib/calc/btvcreate.h"
+#include "lib/system/btrieve.h"
+#include "lib/system/sysctl.h"
+#include "lib/system/trace.h"
+#include "lib/ui/screen_output.h"
+#include "platform/dos/basicfile.h"
+
+namespace {
+
+constexpr const char* kModule = "LWUISCLB";
+constexpr const char* kSelectModule = "LWUISELC";
+constexpr int kOpOpen = 0, kOpClose = 1, kOpInsert = 2, kOpUpdate = 3, kOpDelete = 4;
+constexpr int kOpGetEqual = 5, kOpGetNext = 6, kOpGetGreaterEq = 9, kOpGetLast = 13;
+constexpr int kOpGetFirstKey = 62, kOpGetNextKey = 56;
+constexpr int kOpenAccelerated = -1;
+constexpr int kFreeMemory = 65536 - 12288;  // the far memory a page may use
+constexpr int kDuplicateKey = 19005;
+
+CodeListState g_state;
+
+std::string Word(int v) {
+  std::string s(2, '\0');
+  s[0] = static_cast<char>(v & 0xFF);
+  s[1] = static_cast<char>((v >> 8) & 0xFF);
+  return s;
+}
+
+std::string Fit(const std::string& text, size_t width) {
+  std::string s = text.substr(0, width);
+  s.resize(width, ' ');
+  return s;
+}
+
+std::string RTrim(std::string s) {
+  while (!s.empty() && s.back() == ' ') s.pop_back();
+  return s;
+}
+
+bool Benign(int st) { return st == kBtvKeyNotFound || st == kBtvEndOfFile; }
+
+int Show(const std::string& text) {
+  if (g_state.hooks.showMessage) return g_state.hooks.showMessage(text);
+  StatusMessage(text);
+  return 1;
+}
+
+void Report(const std::string& text, int status, const std::string& proc) {
+  if (g_state.hooks.programException) {
+    g_state.hooks.programException(text, status, proc);
+    return;
+  }
+  StatusMessage(text + " (" + std::to_string(status) + ") " + proc);
+}
+
+void TraceEntry(const std::string& name) {
+  Trace().ModuleTraceName = name;
+  if (Trace().TraceLevel >= kTraceErrors) ProcTraceMod();
+}
+
+int PageLast() {
+  if (g_state.pageFirst == 0) return 0;
+  return g_state.pageFirst + static_cast<int>(g_state.page.size()) - 1;
+}
+
+void EmptyPage() {
+  g_state.page.clear();
+  g_state.pageFirst = 0;
+}
+
+void NewPage(int first, int size) {
+  g_state.page.assign(static_cast<size_t>(std::max(size, 0)), CodeListEntry{});
+  g_state.pageFirst = first;
+}
+
+bool InPage(int index) {
+  return g_state.pageFirst != 0 && index >= g_state.pageFirst && index <= PageLast();
+}
+
+std::string KeyOf(const CodeListSlot& s, const std::string& code, int entryNo) {
+  if (s.seqSearch == 0) return Fit(code, kCodeListCodeLen) + Word(entryNo);
+  return Word(entryNo);
+}
+
+// One record call on the slot's work file; key is the key buffer in and out.
+int Rec(int op, CodeListSlot& s, std::string& data, std::string& key) {
+  data.resize(kCodeListEntryLen, ' ');
+  int len = kCodeListEntryLen;
+  int st = BtrieveFar(op, s.fileNo, data.data(), len, key, 0);
+  g_state.lastKey = key;
+  return st;
+}
+
+int PageSizeFor(int requested) {
+  int minimum = ScreenOutput().ScreenRows - 5;
+  int wanted = std::max(requested, minimum);
+  int size = std::min(wanted, kFreeMemory / kCodeListEntryLen);
+  return size < minimum ? -1 : size;
+}
+
+// Inserts the page's entries first .. last into the file; an entry already there counts as
+// written.
+int WritePage(CodeListSlot& s, int last) {
+  int st = 0;
+  for (int i = g_state.pageFirst; st == 0 && g_state.pageFirst != 0 && i <= last && i <= PageLast();
+       ++i) {
+    const CodeListEntry& e = g_state.page[static_cast<size_t>(i - g_state.pageFirst)];
+    std::string data = EncodeCodeListEntry(e);
+    std::string key = KeyOf(s, e.code, e.entryNo);
+    st = Rec(kOpInsert, s, data, key);
+    if (st == kDuplicateKey) st = 0;
+  }
+  return st;
+}
+
+std::string CodeText(const CodeListSlot& s, const CodeListEntry& e) {
+  return s.twoPart != 0 ? e.code + e.display : e.code;
+}
+
+void SetEntryTexts(CodeListSlot& s, CodeListEntry& e, const std::string& code,
+                   const std::string& mark, const std::string& desc) {
+  e.code = Fit(code, kCodeListCodeLen);
+  e.display = s.twoPart != 0 ? Fit(code.size() > 12 ? code.substr(12) : "", kCodeListCodeLen)
+                             : e.code;
+  e.mark = mark.empty() ? ' ' : mark[0];
+  e.desc = Fit(desc, kCodeListDescLen);
+}
+
+void ReturnTexts(const CodeListSlot& s, const CodeListEntry& e, std::string& code,
+                 std::string& mark, std::string& desc) {
+  code = CodeText(s, e);
+  mark = RTrim(std::string(1, e.mark));
+  desc = RTrim(e.desc);
+}
+
+int OpenWorkFile(CodeListSlot& s) {
+  int len = 0;
+  std::string key = s.path + '\0';
+  s.fileNo = 0;
+  int st = BtrieveFar(kOpOpen, s.fileNo, nullptr, len, key, kOpenAccelerated);
+  if (st == 0) s.state = 2;
+  return st;
+}
+
+void CloseWorkFile(CodeListSlot& s) {
+  int len = 0;
+  std::string key;
+  BtrieveFar(kOpClose, s.fileNo, nullptr, len, key, 0);
+  s.fileNo = 0;
+}
+
+int Reopen(CodeListSlot& s) {
+  int st = OpenWorkFile(s);
+  if (st != 0) return st;
+  st = BtStat(s.fileNo, g_state.stat);
+  if (st != 0) return st;
+  const std::string& b = g_state.stat;
+  s.count = static_cast<int>(static_cast<unsigned char>(b[6]) |
+                             (static_cast<unsigned char>(b[7]) << 8));
+  s.seqSearch = static_cast<unsigned char>(b[16 + 10]);
+  std::string key = s.seqSearch == 0 ? std::string(14, '\0') : std::string(2, '\0');
+  return Rec(kOpGetLast, s, g_state.scratch, key);
+}
+
+int SetUp(int op, int slot, int pageSize) {
+  CodeListSlot& s = g_state.slots[slot];
+  if (s.state == 2) CloseWorkFile(s);
+  const char* wsid = std::getenv("WSID");
+  s.pageSize = pageSize;
+  s.path = Fit(TempDir() + "WKSEL" + std::to_string(slot) + (wsid ? wsid : "") + ".BTV",
+               kCodeListPathLen);
+  s.fileNo = 0;
+  s.twoPart = 0;
+  s.descLen = kCodeListDescLen;
+  int st = 0;
+  switch (op) {
+    case kCLCreateMemory:
+      s.state = 1;
+      s.seqSearch = 1;
+      s.count = s.marked = 0;
+      break;
+    case kCLCreateFile:
+    case kCLCreateCodeOrder:
+      s.count = s.marked = 0;
+      st = CreateCLFile(op, slot);
+      break;
+    default:
+      st = Reopen(s);
+      break;
+  }
+  EmptyPage();
+  g_state.loadedList = 0;
+  g_state.pageOwner = slot;
+  if (st != 0) s.state = 0;
+  return st;
+}
+
+int Append(int slot, const std::string& code, const std::string& mark, const std::string& desc) {
+  CodeListSlot& s = g_state.slots[slot];
+  int st = 0;
+  if (g_state.pageOwner != slot) {
+    EmptyPage();
+    g_state.pageOwner = slot;
+  }
+  if (PageLast() <= s.count) {
+    if (g_state.pageFirst != 0 && PageLast() == s.count) {
+      if (s.state == 1) st = CreateCLFile(kCLCreateFile, slot);
+      if (st == 0) st = WritePage(s, s.count);
+    }
+    NewPage(s.count + 1, s.pageSize);
+    g_state.loadedList = 0;
+  }
+  if (st != 0) return st;
+  s.count += 1;
+  CodeListEntry& e = g_state.page[static_cast<size_t>(s.count - g_state.pageFirst)];
+  e.entryNo = s.count;
+  SetEntryTexts(s, e, code, mark, desc);
+  if (e.mark == kCodeListMarked) s.marked += 1;
+  return 0;
+}
+
+int Update(int slot, int index, const std::string& code, const std::string& mark,
+           const std::string& desc) {
+  CodeListSlot& s = g_state.slots[slot];
+  if (index < 1 || index > s.count) return 0;
+  int st = 0;
+  if (g_state.pageOwner != slot || !InPage(index)) st = LoadCodeList(index, slot);
+  if (st != 0 || !InPage(index)) return st;
+  CodeListEntry& e = g_state.page[static_cast<size_t>(index - g_state.pageFirst)];
+  std::string oldKey = KeyOf(s, e.code, e.entryNo);
+  bool wasMarked = e.mark == kCodeListMarked;
+  SetEntryTexts(s, e, code, mark, desc);
+  if (e.entryNo == 0) e.entryNo = index;
+  bool isMarked = e.mark == kCodeListMarked;
+  if (wasMarked && !isMarked) s.marked -= 1;
+  if (!wasMarked && isMarked) s.marked += 1;
+  if (s.state != 2) return 0;
+  std::string key = oldKey;
+  st = Rec(kOpGetEqual, s, g_state.scratch, key);
+  if (st == 0) {
+    std::string data = EncodeCodeListEntry(e);
+    key = KeyOf(s, e.code, e.entryNo);
+    st = Rec(kOpUpdate, s, data, key);
+  }
+  return Benign(st) ? 0 : st;
+}
+
+int Flush(int slot, int& index) {
+  CodeListSlot& s = g_state.slots[slot];
+  index = s.count;
+  int st = 0;
+  if (g_state.pageOwner == slot && s.state == 2 && s.count > 0) {
+    st = WritePage(s, s.count);
+    if (st == 0 && s.seqSearch == 0 && g_state.pageFirst != 0) {
+      st = LoadCodeList(g_state.pageFirst, slot);
+    }
+  }
+  g_state.loadedList = slot;
+  return st;
+}
+
+int Delete(int slot) {
+  CodeListSlot& s = g_state.slots[slot];
+  int st = 0;
+  if (s.state == 2) CloseWorkFile(s);
+  std::string path = RTrim(s.path);
+  if (!path.empty() && basic::FileExists(path)) st = basic::Kill(path);
+  s.state = s.count = s.marked = s.twoPart = s.descLen = 0;
+  if (g_state.pageOwner == slot) EmptyPage();
+  return st;
+}
+
+// Positions of entries are counted in key order: walk from the first key until one whose code
+// is not below code.
+int PlaceInCodeOrder(CodeListSlot& s, const std::string& code, int& place) {
+  std::string key(14, '\0');
+  std::string data;
+  int st = Rec(kOpGetFirstKey, s, data, key);
+  int n = 1;
+  while (st == 0 && key.compare(0, kCodeListCodeLen, code) < 0) {
+    st = Rec(kOpGetNextKey, s, data, key);
+    ++n;
+  }
+  if (st == 0) place = n;
+  return st;
+}
+
+int Search(int slot, std::string& code, std::string& mark, std::string& desc, int& index) {
+  CodeListSlot& s = g_state.slots[slot];
+  if (s.seqSearch != 0 || s.count <= 0) return 0;
+  int st = 0;
+  if (g_state.pageOwner != slot) st = LoadCodeList(1, slot);
+  if (st != 0) return st;
+  index = 0;
+  std::string wanted = Fit(code, kCodeListCodeLen);
+  int last = std::min(PageLast(), s.count);
+  if (g_state.pageFirst != 0 && last >= g_state.pageFirst) {
+    const CodeListEntry& lo = g_state.page.front();
+    const CodeListEntry& hi = g_state.page[static_cast<size_t>(last - g_state.pageFirst)];
+    if (wanted >= lo.code && wanted <= hi.code) {
+      for (int i = g_state.pageFirst; i <= last; ++i) {
+        const CodeListEntry& e = g_state.page[static_cast<size_t>(i - g_state.pageFirst)];
+        if (e.code == wanted) {
+          index = i;
+          ReturnTexts(s, e, code, mark, desc);
+          break;
+        }
+      }
+      return 0;
+    }
+  }
+  if (s.state != 2) return 0;
+  std::string key = wanted + Word(0);
+  st = Rec(kOpGetGreaterEq, s, g_state.scratch, key);
+  if (st == 0 && g_state.scratch.compare(0, kCodeListCodeLen, wanted) == 0) {
+    CodeListEntry found = DecodeCodeListEntry(g_state.scratch);
+    ReturnTexts(s, found, code, mark, desc);
+    int place = 0;
+    st = PlaceInCodeOrder(s, found.code, place);
+    if (st == 0) index = place;
+  }
+  return Benign(st) ? 0 : st;
+}
+
+int DeleteByCode(int slot, const std::string& code) {
+  CodeListSlot& s = g_state.slots[slot];
+  if (s.state != 2) return kCodeListBadCall;
+  if (s.seqSearch != 0) return 0;  // entry-numbered lists have no code key
+  std::string wanted = Fit(code, kCodeListCodeLen);
+  std::string key = wanted + Word(0);
+  int st = Rec(kOpGetGreaterEq, s, g_state.scratch, key);
+  if (st == 0 && g_state.scratch.compare(0, kCodeListCodeLen, wanted) == 0) {
+    bool wasMarked = g_state.scratch[26] == kCodeListMarked;
+    st = Rec(kOpDelete, s, g_state.scratch, key);
+    if (st == 0) {
+      s.count -= 1;
+      if (wasMarked) s.marked -= 1;
+      if (g_state.pageOwner == slot && g_state.pageFirst != 0) {
+        st = LoadCodeList(g_state.pageFirst, slot);
+      }
+    }
+  }
+  return Benign(st) ? 0 : st;
+}
+
+int GetEntry(int slot, int index, std::string& code, std::string& mark, std::string& desc) {
+  CodeListSlot& s = g_state.slots[slot];
+  if (index < 1 || index > s.count) {
+    code.clear();
+    mark.clear();
+    desc.clear();
+    return kCodeListBeyond;
+  }
+  int st = 0;
+  if (g_state.pageOwner != slot || !InPage(index)) st = LoadCodeList(index, slot);
+  CodeListEntry blank;
+  const CodeListEntry& e =
+      InPage(index) ? g_state.page[static_cast<size_t>(index - g_state.pageFirst)] : blank;
+  ReturnTexts(s, e, code, mark, desc);
+  return st;
+}
+
+}  // namespace
+
+std::string EncodeCodeListEntry(const CodeListEntry& e) {
+  std::string rec = Fit(e.code, kCodeListCodeLen) + Word(e.entryNo) +
+                    Fit(e.display, kCodeListCodeLen) + std::string(1, e.mark) +
+                    Fit(e.desc, kCodeListDescLen);
+  return rec;
+}
+
+CodeListEntry DecodeCodeListEntry(const std::string& recIn) {
+  std::string rec = recIn;
+  rec.resize(kCodeListEntryLen, ' ');
+  CodeListEntry e;
+  e.code = rec.substr(0, 12);
+  e.entryNo = static_cast<int16_t>(static_cast<unsigned char>(rec[12]) |
+                                   (static_cast<unsigned char>(rec[13]) << 8));
+  e.display = rec.substr(14, 12);
+  e.mark = rec[26];
+  e.desc = rec.substr(27, kCodeListDescLen);
+  return e;
+}
+
+CodeListState& CodeLists() { return g_state; }
+
+void ResetCodeListState() {
+  CodeListHooks hooks = g_state.hooks;
+  g_state = CodeListState{};
+  g_state.hooks = hooks;
+}
+
+int CreateCLFile(int op, int slot) {
+  TraceEntry(std::string(kModule) + "/CreateCLFile%");
+  CodeListSlot& s = g_state.slots[slot];
+  std::string spec = BTFileSpec(kCodeListEntryLen, 1, 0, 0, 0);
+  if (op == kCLCreateCodeOrder) {
+    spec += BTKeySpec(1, 14, 0, 1, 0, 0);
+    s.seqSearch = 0;
+  } else {
+    spec += BTKeySpec(13, 2, 0, 0, 1, 0);
+    s.seqSearch = 1;
+  }
+  int st = CreateBtrieveFile(s.path, spec, 0);
+  if (st == 0) st = OpenWorkFile(s);
+  return st;
+}
+
+int LoadCodeList(int index, int slot) {
+  TraceEntry(std::string(kModule) + "/LoadCodeList%");
+  CodeListSlot& s = g_state.slots[slot];
+  int st = 0;
+  if (s.state == 2) {
+    NewPage(index, s.pageSize);
+    std::string key;
+    if (s.seqSearch == 0) {
+      key.assign(14, '\0');
+      std::string data;
+      st = Rec(kOpGetFirstKey, s, data, key);
+      for (int i = 1; st == 0 && i < index; ++i) st = Rec(kOpGetNextKey, s, data, key);
+    } else {
+      key = Word(index);
+    }
+    std::string data;
+    if (st == 0) st = Rec(kOpGetGreaterEq, s, data, key);
+    size_t place = 0;
+    while (st == 0 && place < g_state.page.size()) {
+      g_state.page[place++] = DecodeCodeListEntry(data);
+      if (place < g_state.page.size()) st = Rec(kOpGetNext, s, data, key);
+    }
+    if (Benign(st)) st = 0;
+  } else if (g_state.pageOwner != slot) {
+    // Another list's entries are never edited as this one's.
+    NewPage(index, s.pageSize);
+  }
+  g_state.pageOwner = slot;
+  g_state.loadedList = slot;
+  if (st != 0) {
+    Show(std::string(kSelectModule) + "(LoadCodeList): Error " + NumText(st) +
+         " loading codeList. Table=" + NumText(slot) + " Element=" + NumText(index));
+  }
+  return st;
+}
+
+int SetCodeList(int op, std::string& code, std::string& mark, std::string& desc, int& index,
+                int& listSlot) {
+  TraceEntry(std::string(kModule) + "/SetCodeList%");
+  int slot = listSlot;
+  int st = 0;
+  switch (op) {
+    case kCLCreateMemory:
+    case kCLCreateFile:
+    case kCLCreateCodeOrder: {
+      slot = 0;
+      for (int i = 1; i <= kCodeListSlots && slot == 0; ++i) {
+        int state = g_state.slots[i].state;
+        if (state == 0 || state == 1) slot = i;
+      }
+      listSlot = slot;
+      if (slot == 0) {
+        st = kCodeListBadCall;
+        break;
+      }
+      int size = PageSizeFor(index);
+      st = size < 0 ? kCodeListNoMemory : SetUp(op, slot, size);
+      break;
+    }
+    case kCLReopen: {
+      if (slot < 1 || slot > kCodeListSlots) {
+        st = kCodeListBadCall;
+        break;
+      }
+      int size = PageSizeFor(index);
+      st = size < 0 ? kCodeListNoMemory : SetUp(op, slot, size);
+      break;
+    }
+    case kCLAppend: case kCLUpdate: case kCLLoadPage: case kCLFlush: case kCLClose:
+    case kCLDelete: case kCLGetEntry: case kCLPageSize: case kCLCount: case kCLMarkedCount:
+    case kCLSearchCode: case kCLTwoPart: case kCLDeleteCode: {
+      if (op == kCLDelete && slot == 0) break;
+      if (slot < 1 || slot > kCodeListSlots) {
+        st = kCodeListBadCall;
+        break;
+      }
+      CodeListSlot& s = g_state.slots[slot];
+      switch (op) {
+        case kCLAppend: st = Append(slot, code, mark, desc); break;
+        case kCLUpdate: st = Update(slot, index, code, mark, desc); break;
+        case kCLLoadPage: st = LoadCodeList(index, slot); break;
+        case kCLFlush: st = Flush(slot, index); break;
+        case kCLClose:
+          if (s.state == 2) {
+            CloseWorkFile(s);
+            s.state = 3;
+            if (g_state.pageOwner == slot) {
+              EmptyPage();
+              g_state.loadedList = 0;
+            }
+          }
+          break;
+        case kCLDelete:
+          st = Delete(slot);
+          listSlot = 0;
+          break;
+        case kCLGetEntry: st = GetEntry(slot, index, code, mark, desc); break;
+        case kCLPageSize: {
+          int size = PageSizeFor(index);
+          if (size < 0) {
+            st = kCodeListNoMemory;
+          } else {
+            s.pageSize = size;
+            if (g_state.pageOwner == slot && g_state.pageFirst != 0) {
+              g_state.page.resize(static_cast<size_t>(size));
+            }
+          }
+          break;
+        }
+        case kCLCount: index = s.count; break;
+        case kCLMarkedCount: index = s.marked; break;
+        case kCLSearchCode: st = Search(slot, code, mark, desc, index); break;
+        case kCLTwoPart: s.twoPart = -1; break;
+        case kCLDeleteCode: st = DeleteByCode(slot, code); break;
+      }
+      break;
+    }
+    default:
+      st = kCodeListBadCall;
+      break;
+  }
+  if (st != 0 && st != kCodeListBeyond) {
+    Report("Error processing list: Table=" + NumText(slot) + " Op=" + NumText(op) +
+               " ele=" + NumText(index) + " key=" + g_state.lastKey + " Path=" + TempDir(),
+           st, std::string(kModule) + "/SetCodeList%");
+  }
+  return st;
+}
