@@ -11,6 +11,7 @@
 #include "platform/dos/basicfile.h"
 #include "platform/dos/path.h"
 #include "platform/process/run.h"
+#include "platform/screen/screen.h"
 
 namespace {
 
@@ -105,5 +106,7 @@ int RunProgramInPlace(const std::string& dosProgram, const std::vector<std::stri
   d.fileName = s.SysCtlFileName;
   d.chainFlag = s.ChainFlag;
   d.returnProgram = s.ReturnProgram;
+  // The terminal is handed back (and the last screen dumped) just before the exec.
+  proc::SetBeforeExecHook(scr::Close);
   return proc::RunInPlace(dosProgram, args, d, Env("WSID"), message);
 }

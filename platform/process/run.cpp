@@ -66,7 +66,7 @@ int Wait(pid_t pid, int& exitCode) {
 }
 
 int Spawn(const std::string& path, std::vector<std::string> words, int& exitCode) {
-  BeforeExec();
+  fflush(nullptr);
   std::vector<char*> argv = Argv(words);
   pid_t pid = 0;
   int rc = posix_spawn(&pid, path.c_str(), nullptr, nullptr, argv.data(), environ);

@@ -14,8 +14,8 @@ namespace proc {
 // not found, 68 unknown drive, 75 a directory, 70 not executable.
 int ResolveProgram(const std::string& dosPath, std::string& host);
 
-// Called just before this process is replaced or a command shell takes the terminal (the
-// screen back end restores the terminal there). One hook; nullptr clears it.
+// Called just before this process is replaced by RunInPlace (the screen back end restores
+// the terminal there). One hook; nullptr clears it. Children leave the screen as it is.
 void SetBeforeExecHook(void (*hook)());
 
 // Runs dosProgram in place of this program: writes the common data to the workstation's
