@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 #include <fcntl.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -94,6 +97,28 @@ TEST(CopyFile, FailuresAreRecordedWithTheFileThatFailed) {
   Outcome ok = Copy("C:\\SRC.DAT", "A:\\SRC.DAT");
   EXPECT_EQ(ok.occurred, 0);
   EXPECT_EQ(testenv::ReadFile(drives.a() + "/SRC.DAT"), Pattern(3000));
+}
+
+TEST(CopyFile, AHostDiskThatFillsUpLeavesNoPartialTarget) {
+  // A file-size limit makes the host refuse the rest of the target as a full disk would.
+  testenv::TempDrives drives;
+  ProgramState st;
+  testenv::WriteFile(drives.c() + "/SRC.DAT", Pattern(10000));
+  pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    signal(SIGXFSZ, SIG_IGN);
+    struct rlimit lim = {3000, 3000};
+    setrlimit(RLIMIT_FSIZE, &lim);
+    Outcome o = Copy("C:\\SRC.DAT", "F:\\DST.DAT", 1024);
+    bool gone = !fs::exists(drives.f() + "/DST.DAT");
+    _exit(o.occurred == -1 && o.code == 61 && o.stage == 2 && gone ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_FALSE(fs::exists(drives.f() + "/DST.DAT"));
 }
 
 TEST(CopyFile, AMissingDisketteIsNotReady) {
