@@ -25,6 +25,13 @@ SysCtlState& State() {
   return s;
 }
 
+// The loaded record, always 3000 characters (the state is open to the start-up code).
+std::string& Record() {
+  auto& r = State().record;
+  if (r.size() != static_cast<size_t>(kSysCtlRecordLen)) r.resize(kSysCtlRecordLen, '\0');
+  return r;
+}
+
 std::string RTrimBlanks(std::string s) {
   while (!s.empty() && s.back() == ' ') s.pop_back();
   return s;
@@ -167,14 +174,14 @@ int LoadSysCtl() {
 std::string SysCtlFld(int n) {
   LoadSysCtl();
   if (!ValidField(n)) return "";
-  return RTrimBlanks(State().record.substr(FieldOffset(n), kSysCtlFieldWidth));
+  return RTrimBlanks(Record().substr(FieldOffset(n), kSysCtlFieldWidth));
 }
 
 void SetSysCtlFld(int n, const std::string& value, const std::string& mode) {
   LoadSysCtl();
   if (!ValidField(n)) return;
   auto& s = State();
-  s.record.replace(FieldOffset(n), kSysCtlFieldWidth, Field10(value));
+  Record().replace(FieldOffset(n), kSysCtlFieldWidth, Field10(value));
   if ((mode == "W" || mode == "w") && s.SysCtlFileNo != 0 && !s.SysCtlFileName.empty()) {
     int fileNo = TakeFileNo();
     if (fileNo == 0) SysCtlFailure(s.SysCtlFileNo, basic::kErrTooManyFiles, 0);
@@ -185,12 +192,12 @@ void SetSysCtlFld(int n, const std::string& value, const std::string& mode) {
 
 std::string SysCtlHeader() {
   if (!HaveControlFile()) return "";
-  return RTrimBlanks(State().record.substr(FieldOffset(151), 4 * kSysCtlFieldWidth));
+  return RTrimBlanks(Record().substr(FieldOffset(151), 4 * kSysCtlFieldWidth));
 }
 
 int SysCtlFlag139() {
   LoadSysCtl();
-  return State().record[FieldOffset(139)] != ' ' ? -1 : 0;
+  return Record()[FieldOffset(139)] != ' ' ? -1 : 0;
 }
 
 std::string OtherSysCtlFld(const std::string& dir, const std::string& code,
