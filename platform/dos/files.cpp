@@ -73,6 +73,11 @@ bool IsDir(const std::string& host) {
   return ::stat(host.c_str(), &sb) == 0 && S_ISDIR(sb.st_mode);
 }
 
+// A name with wildcards names no one file: DOS found none to open and made none.
+bool HasWildcards(const std::string& dosPath) {
+  return dosPath.find_first_of("*?") != std::string::npos;
+}
+
 int StoredBits(const std::string& host) {
   unsigned char b = 0;
   ssize_t n = ::getxattr(host.c_str(), kAttrXattr, &b, 1);
@@ -134,6 +139,7 @@ int HostAttributes(const std::string& hostPath, int& attr) {
 
 namespace {
 int OpenHost(const std::string& dosPath, int flags, bool create, int attr, int& handle) {
+  if (HasWildcards(dosPath)) return create ? kDosPathNotFound : kDosFileNotFound;
   std::string host;
   int drive = 0;
   int rc = ResolveForCall(dosPath, host, drive);
@@ -269,6 +275,7 @@ std::string HandlePath(int handle) {
 }
 
 int DeleteFile(const std::string& dosPath) {
+  if (HasWildcards(dosPath)) return kDosFileNotFound;
   std::string host;
   int drive = 0;
   int rc = ResolveForCall(dosPath, host, drive);
@@ -281,6 +288,7 @@ int DeleteFile(const std::string& dosPath) {
 }
 
 int GetAttributes(const std::string& dosPath, int& attr) {
+  if (HasWildcards(dosPath)) return kDosFileNotFound;
   std::string host;
   int drive = 0;
   int rc = ResolveForCall(dosPath, host, drive);
@@ -291,6 +299,7 @@ int GetAttributes(const std::string& dosPath, int& attr) {
 }
 
 int SetAttributes(const std::string& dosPath, int attr) {
+  if (HasWildcards(dosPath)) return kDosFileNotFound;
   std::string host;
   int drive = 0;
   int rc = ResolveForCall(dosPath, host, drive);

@@ -58,6 +58,8 @@ TEST(DosHandles, OpenAndCreateRefuseWhatDosRefused) {
       {"SUB", true, 0, dos::kDosAccessDenied},
       {"RW.DAT", false, 3, dos::kDosInvalidAccess},
       {"RW.DAT", false, 2, 0},
+      {"*.DAT", false, 0, dos::kDosFileNotFound},
+      {"NEW?.DAT", true, 0, dos::kDosPathNotFound},
       {"NEW.DAT", true, 0, 0},
   };
   for (const auto& c : cases) {
@@ -170,7 +172,8 @@ TEST(DosDelete, RefusesReadOnlyFilesAndDirectories) {
   std::filesystem::create_directories(drives.c() + "/SUB");
   struct Case { const char* name; int err; };
   const Case cases[] = {{"RO.DAT", dos::kDosAccessDenied}, {"SUB", dos::kDosAccessDenied},
-                        {"NOPE.DAT", dos::kDosFileNotFound}, {"RW.DAT", 0}};
+                        {"NOPE.DAT", dos::kDosFileNotFound}, {"*.DAT", dos::kDosFileNotFound},
+                        {"RW.DAT", 0}};
   for (const auto& c : cases) EXPECT_EQ(dos::DeleteFile(c.name), c.err) << c.name;
   EXPECT_TRUE(std::filesystem::exists(drives.c() + "/RO.DAT"));
   EXPECT_FALSE(std::filesystem::exists(drives.c() + "/RW.DAT"));
