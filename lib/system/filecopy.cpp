@@ -18,6 +18,7 @@ constexpr int kCodeBadName = 19;
 constexpr int kCodeDiskFull = 21;
 constexpr int kCodeBufferTooSmall = 27;
 constexpr int kOutOfMemory = 7;
+constexpr int kInternalError = 51;
 
 struct Copy {
   const std::string& source;
@@ -133,6 +134,9 @@ void CopyFile(const std::string& source, const std::string& target, std::string&
     Run(c);
   } catch (const std::bad_alloc&) {
     int code = kOutOfMemory;
+    SetCritErrorCode(code);
+  } catch (...) {
+    int code = kInternalError;
     SetCritErrorCode(code);
   }
   CleanUp(c);
