@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "lib/system/btrieve.h"
 #include "lib/system/criterr.h"
 #include "lib/system/dosfile.h"
 #include "lib/system/filesearch.h"
@@ -71,6 +72,7 @@ int CheckWsid(const std::string& wsid, std::string& message) {
 
 void ResetSystemModules() {
   basic::ResetBasicFiles();
+  ResetBtrieveState();
   ResetCriticalError();
   ResetFileSearch();
   ResetDosFileState();
