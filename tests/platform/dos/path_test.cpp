@@ -62,6 +62,9 @@ TEST(DosPath, NamesAndWildcards) {
       {"??FDSC01", "HNFDSC01.X", false}, {"??FDSC01", "HNFDSC02", false}, {"A*", "ABC", true},
       {"A*", "ABC.DAT", false},   {"*.*", "ABC.DAT", true},      {"A?C.D?T", "ABC.DAT", true},
       {"AB?", "AB", true},        {"*", "X.Y", true},
+      {"*.", "ABC", true},        {"*.", "ABC.D", false},        {"A*.D*", "abc.dat", true},
+      {"LONGNAMEX.TEXT", "LONGNAME.TEX", true},                  {"?", "AB", false},
+      {"*.?", "A.B", true},       {"*.?", "A.BC", false},        {"A*B.DAT", "AXYZ.DAT", true},
   };
   for (auto& c : cases) EXPECT_EQ(dos::WildMatch(c.pat, c.name), c.match) << c.pat << " " << c.name;
 }
