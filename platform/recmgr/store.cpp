@@ -350,6 +350,9 @@ void ReleaseFile(const FilePtr& file) {
 int UseFile(FileEntry& f) {
   StoreState& s = S();
   f.lastUse = ++s.clock;
+  // SQLite ends a transaction of its own accord on some failures (disk full, I/O errors): what
+  // follows must not be committed statement by statement as if it were still one transaction.
+  if (s.txnRunning && sqlite3_get_autocommit(s.db)) return kStatIoError;
   if (!f.attached) {
     if (s.txnRunning) return kStatTooManyTxnFiles;
     if (!MakeRoom()) return kStatTooManyTxnFiles;
@@ -449,6 +452,10 @@ int BeginTransaction() {
 int EndTransaction() {
   StoreState& s = S();
   if (!s.txnPending && !s.txnRunning) return kStatNoTransaction;
+  if (s.txnRunning && sqlite3_get_autocommit(s.db)) {
+    AfterTransaction();
+    return kStatIoError;  // already rolled back by SQLite
+  }
   if (s.txnRunning) {
     int rc = Exec("COMMIT");
     if ((rc & 0xFF) == SQLITE_BUSY) return kStatFileLocked;  // still open: the caller retries
