@@ -105,7 +105,9 @@ int CommonFilePath(const std::string& wsid, std::string& path, std::string& mess
   }
   std::string dir;
   if (RuntimeDir(dir, message)) return -1;
-  path = dir + "/common-" + wsid + ".dat";
+  // The process id keeps hand-overs of one workstation id apart when several run at once
+  // (parallel test runs); the next program finds the file through KELBRY_COMMON anyway.
+  path = dir + "/common-" + wsid + "-" + std::to_string(getpid()) + ".dat";
   return 0;
 }
 

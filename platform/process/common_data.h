@@ -25,8 +25,8 @@ constexpr const char* kCommonEnv = "KELBRY_COMMON";
 // Returns 0, or -1 with message set.
 int RuntimeDir(std::string& dir, std::string& message);
 
-// The hand-over file of a workstation in that folder. wsid must be a plain name part (or
-// empty); -1 with message otherwise.
+// The hand-over file of a workstation in that folder, "common-" + wsid + "-" + process id +
+// ".dat". wsid must be a plain name part (or empty); -1 with message otherwise.
 int CommonFilePath(const std::string& wsid, std::string& path, std::string& message);
 
 // The file's bytes: a magic text and version, each item with its length, and a CRC-32.

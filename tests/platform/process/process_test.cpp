@@ -88,7 +88,7 @@ TEST_F(Runtime, TheFolderIsCreatedPrivateAndARiskyOneIsRefused) {
 TEST_F(Runtime, FilePathRefusesABadWorkstationId) {
   std::string path, msg;
   ASSERT_EQ(proc::CommonFilePath("01", path, msg), 0);
-  EXPECT_EQ(path, dir() + "/common-01.dat");
+  EXPECT_EQ(path, dir() + "/common-01-" + std::to_string(getpid()) + ".dat");
   for (const char* bad : {"*", "../x", "a/b", "a b", "0?"})
     EXPECT_EQ(proc::CommonFilePath(bad, path, msg), -1) << bad;
 }
@@ -203,7 +203,7 @@ TEST_F(Programs, AFailedRunInPlaceLeavesNoHandOverFileBehind) {
   Script("QV/BROKEN.EXE", "", 0755);
   testenv::WriteFile(drives.c() + "/QV/BROKEN.EXE", "\x7f" "ELF garbage");
   EXPECT_NE(proc::RunInPlace("C:\\QV\\BROKEN.EXE", {}, Sample(), "01", msg), 0);
-  EXPECT_FALSE(std::filesystem::exists(rt.path() + "/kelbry/common-01.dat"));
+  EXPECT_TRUE(std::filesystem::is_empty(rt.path() + "/kelbry"));
   EXPECT_STREQ(getenv("KELBRY_COMMON"), "before");
 }
 

@@ -146,7 +146,7 @@ TEST_F(HandoverProcess, CommonDataReachesTheProgramRunInPlace) {
   EXPECT_NE(out.find("chain=1 return=C:\\QV\\BACK.EXE\n"), std::string::npos) << out;
   EXPECT_NE(out.find("common=unset\n"), std::string::npos) << out;
   EXPECT_EQ(ws.ReadControl(), ControlRecord({{18, "HN"}, {12, "0"}}));
-  EXPECT_FALSE(std::filesystem::exists(commonPath));
+  EXPECT_TRUE(std::filesystem::is_empty(runtime.path() + "/kelbry"));  // taken and removed
 }
 
 TEST_F(HandoverProcess, ADamagedHandOverOrABadWsidStopsTheProgram) {
