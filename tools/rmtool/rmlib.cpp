@@ -31,21 +31,26 @@ std::string Status(int st) { return "record manager status " + std::to_string(st
 // A host path reached through a drive letter of its own while the object lives.
 class NameResolver {
  public:
-  explicit NameResolver(const std::string& name) {
+  // makeFolder: a host path's folder is made when it is not there (a file is being created).
+  NameResolver(const std::string& name, bool makeFolder) {
     if (name.size() >= 2 && name[1] == ':') {
       dosName_ = name;
       return;
     }
     std::filesystem::path p = std::filesystem::absolute(name);
+    std::error_code ec;
+    if (makeFolder) std::filesystem::create_directories(p.parent_path(), ec);
+    char letter = 'Z';
+    while (letter > 'A' && dos::FindDrive(letter)) --letter;
     const char* old = std::getenv("KELBRY_DRIVES");
     if (old) {
       hadOld_ = true;
       old_ = old;
     }
-    std::string table = (old ? old_ + ";" : std::string()) + "Y=" + p.parent_path().string();
+    std::string table = (old && *old ? old_ + ";" : std::string()) + letter + "=" + p.parent_path().string();
     setenv("KELBRY_DRIVES", table.c_str(), 1);
     dos::ReloadDriveTable();
-    dosName_ = "Y:\\" + p.filename().string();
+    dosName_ = std::string(1, letter) + ":\\" + p.filename().string();
     mapped_ = true;
   }
   ~NameResolver() {
@@ -242,7 +247,7 @@ std::string EncodeRecord(const std::string& record) {
 int CreateFile(const std::string& name, const std::string& specText, std::string& error) {
   std::string buffer;
   if (BuildCreateBuffer(specText, buffer, error) != 0) return -1;
-  NameResolver r(name);
+  NameResolver r(name, true);
   std::string key = r.dosName() + ' ';
   int len = static_cast<int>(buffer.size());
   char pb[recmgr::kPosBlockSize] = {};
@@ -252,7 +257,7 @@ int CreateFile(const std::string& name, const std::string& specText, std::string
 }
 
 int InsertRecords(const std::string& name, const std::vector<std::string>& lines, std::string& error) {
-  NameResolver r(name);
+  NameResolver r(name, false);
   Open f(r.dosName());
   if (f.status()) {
     error = "open " + name + ": " + Status(f.status());
@@ -294,7 +299,7 @@ int BuildFile(const std::string& name, const std::string& specText, const std::v
 
 int ReadByKey(const std::string& name, int keyNum, std::vector<std::string>& records, std::string& error) {
   records.clear();
-  NameResolver r(name);
+  NameResolver r(name, false);
   Open f(r.dosName());
   if (f.status()) {
     error = "open " + name + ": " + Status(f.status());
@@ -316,7 +321,7 @@ int ReadByKey(const std::string& name, int keyNum, std::vector<std::string>& rec
 }
 
 int StatFile(const std::string& name, FileStats& stats, std::string& error) {
-  NameResolver r(name);
+  NameResolver r(name, false);
   Open f(r.dosName());
   if (f.status()) {
     error = "open " + name + ": " + Status(f.status());

@@ -100,6 +100,10 @@ TEST(RmLib, BuildReadEveryKeyAndStat) {
             recmgr::kStatDuplicateKey);
   ASSERT_EQ(rmtool::StatFile("F:\\SAMPLE.BTV", stats, error), 0);
   EXPECT_EQ(stats.records, 3);
+  // A host path's folder is made for a new file.
+  ASSERT_EQ(rmtool::BuildFile(drives.c() + "/NEW/DIR/X.BTV", spec, {"ZZZ\\x01\\x00zz"}, error), 0) << error;
+  ASSERT_EQ(rmtool::ReadByKey("C:\\NEW\\DIR\\X.BTV", 0, byKey0, error), 0) << error;
+  EXPECT_EQ(byKey0.size(), 1u);
   EXPECT_NE(rmtool::ReadByKey("F:\\NONE.BTV", 0, byKey0, error), 0);
   EXPECT_FALSE(error.empty());
   recmgr::ResetRecMgrState();
