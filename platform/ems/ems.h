@@ -1,10 +1,10 @@
 // What the expanded-memory manager answers about itself: whether there is expanded memory
 // and how many of its 16 KB pages are free.
 //
-// The machine's page count is KELBRY_EMS_PAGES (unset, empty, not a number or 0: no expanded
-// memory; at most 32767). The named stores themselves live beside this (handles.h); when they
-// count their pages, UnallocatedPages() subtracts the pages this workstation's existing stores
-// hold. Until then every page counts as free.
+// The machine's page count is the one the handle calls use (handles.h: KELBRY_EMS_PAGES, 0 = no
+// expanded memory). When the named stores count the pages they hold, UnallocatedPages()
+// subtracts the pages of this workstation's existing stores; until then every page counts as
+// free.
 #pragma once
 
 namespace ems {

@@ -45,7 +45,7 @@ TEST(ExpandedMemory, PagesFromTheSetting) {
   struct Case { const char* pages; int present; int free; };
   const Case cases[] = {
       {"\x01", 0, -1}, {"", 0, -1}, {"0", 0, -1}, {"abc", 0, -1}, {"-4", 0, -1},
-      {"12", -1, 12},  {"99999", -1, 32767},
+      {"12", -1, 12},  {"99999", -1, 2048},  // the most a manager offered
   };
   for (const auto& c : cases) {
     testenv::ScopedEnv env("KELBRY_EMS_PAGES", c.pages);
