@@ -35,6 +35,7 @@ struct RecMgrState {
   std::unordered_map<uint32_t, Handle> handles;
   uint32_t nextId = 1;
   bool stopped = false;
+  pid_t owner = 0;  // the process the handles belong to
 };
 
 RecMgrState& R() {
@@ -119,11 +120,15 @@ int TakeLock(Handle& h, int64_t pos, bool wait) {
 }
 
 // Before a change of the handle's current record: refused with 84 while another holds it.
-// The handle holds the record's byte during the change; the caller releases it afterwards.
-int GuardChange(Handle& h) {
+// The handle holds the record's byte during the change; taken says whether it was taken for
+// the change alone (and goes again when the change is refused).
+int GuardChange(Handle& h, bool& taken) {
+  taken = false;
   if (h.lockedPos == h.pos) return 0;
   if (HeldByOtherLocalHandle(h, h.pos)) return kStatRecordLocked;
-  return TakeLock(h, h.pos, false);
+  int st = TakeLock(h, h.pos, false);
+  taken = st == 0;
+  return st;
 }
 
 bool ValidKey(const Handle& h, int keyNum) {
@@ -320,7 +325,8 @@ int DoUpdate(Handle& h, void* data, int dataLen, std::string& key, int keyNum) {
   if (st) return st;
   st = UseFile(f);
   if (st) return st;
-  st = GuardChange(h);
+  bool taken;
+  st = GuardChange(h, taken);
   if (st) return st;
   sqlite3_stmt* get = Stmt(f, kSqlByPos);
   if (!get) return kStatIoError;
@@ -349,7 +355,8 @@ int DoUpdate(Handle& h, void* data, int dataLen, std::string& key, int keyNum) {
     }
   }
   if (st == kStatNotModifiable || st == kStatDuplicateKey || st == kStatFileLocked) {
-    // Refused changes keep a lock the caller took with its read.
+    // A refused change keeps a lock the caller took with its read, and only that.
+    if (taken) ReleaseLock(h);
     return st;
   }
   ReleaseLock(h);
@@ -364,13 +371,19 @@ int DoDelete(Handle& h) {
   if (!h.onRecord) return kStatInvalidPositioning;
   int st = UseFile(*h.file);
   if (st) return st;
-  st = GuardChange(h);
+  bool taken;
+  st = GuardChange(h, taken);
   if (st) return st;
   sqlite3_stmt* del = Stmt(*h.file, kSqlDelete);
-  if (!del) return kStatIoError;
-  sqlite3_bind_int64(del, 1, h.pos);
-  st = RunWrite(del);
-  if (st == kStatFileLocked) return st;
+  st = del ? 0 : kStatIoError;
+  if (st == 0) {
+    sqlite3_bind_int64(del, 1, h.pos);
+    st = RunWrite(del);
+  }
+  if (st == kStatFileLocked) {
+    if (taken) ReleaseLock(h);
+    return st;
+  }
   ReleaseLock(h);
   if (st) return st;
   // The place stays, so that get next and get previous go on from the deleted record.
@@ -478,9 +491,26 @@ void CloseEverything() {
   ResetStore();
 }
 
+// A child made by fork inherits the parent's handles: their descriptors share the parent's
+// lock ownership and their SQLite connection is the parent's. The child lets go of its copies
+// without unlocking or closing anything of the parent's.
+void ForgetInherited() {
+  RecMgrState& r = R();
+  if (r.owner == getpid()) return;
+  if (r.owner != 0) {
+    for (auto& [id, h] : r.handles) {
+      if (h.lockFd >= 0) close(h.lockFd);
+    }
+    r.handles.clear();
+    ForgetInheritedStore();
+  }
+  r.owner = getpid();
+}
+
 }  // namespace
 
 int RecMgrCall(int op, char* posBlock, void* data, int& dataLen, std::string& key, int keyNum) {
+  ForgetInherited();
   RecMgrState& r = R();
   if (r.stopped) return kStatInactive;
   if (op < 0 || op >= 500) return kStatInvalidOp;
@@ -536,6 +566,7 @@ int RecMgrCall(int op, char* posBlock, void* data, int& dataLen, std::string& ke
 }
 
 void ResetRecMgrState() {
+  ForgetInherited();
   CloseEverything();
   R().nextId = 1;
   R().stopped = false;

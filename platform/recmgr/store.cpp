@@ -111,7 +111,10 @@ void CloseConnection() {
     s.db = nullptr;
     s.files.clear();
     s.scratch.clear();
+    for (int fd : s.deferredFds) close(fd);  // our copies only: the parent keeps its locks
     s.deferredFds.clear();
+    s.txnPending = false;
+    s.txnRunning = false;
     return;
   }
   for (auto& [id, f] : s.files) FinalizeStmts(*f);
@@ -486,6 +489,10 @@ void CloseWhenSafe(int fd) {
   } else {
     close(fd);
   }
+}
+
+void ForgetInheritedStore() {
+  if (S().db && S().owner != getpid()) CloseConnection();
 }
 
 void ResetStore() {

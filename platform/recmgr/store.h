@@ -70,5 +70,7 @@ void CloseWhenSafe(int fd);
 
 // Drops the connection and every entry (program start-up, reset, stop).
 void ResetStore();
+// In a child made by fork: drops the parent's connection and entries without using them.
+void ForgetInheritedStore();
 
 }  // namespace recmgr

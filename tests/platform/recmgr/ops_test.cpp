@@ -310,6 +310,48 @@ TEST(RecMgrCalls, TwentyFilesOpenAtOnce) {
   ResetRecMgrState();
 }
 
+// Two handles on one file: locks are the handle's, and a refused change holds none.
+TEST(RecMgrCalls, LocksBelongToTheirHandle) {
+  testenv::TempDrives drives;
+  ResetRecMgrState();
+  ASSERT_EQ(Create("C:\\L.BTV", kUniqSpec), 0);
+  File a, b;
+  ASSERT_EQ(a.Open("C:\\L.BTV"), 0);
+  ASSERT_EQ(b.Open("C:\\L.BTV"), 0);
+  ASSERT_EQ(a.Insert("A..."), 0);
+  ASSERT_EQ(a.Insert("B..."), 0);
+  std::string data, key = "A";
+  // An unlocked read, then a change refused for its unmodifiable key: no lock stays behind.
+  ASSERT_EQ(a.Call(kOpGetEqual, data, key, 0, 4), 0);
+  std::string rec = "Z...";
+  ASSERT_EQ(a.Call(kOpUpdate, rec, key, 0), kStatNotModifiable);
+  key = "A";
+  ASSERT_EQ(b.Call(kOpGetEqual + kNoWaitLock, data, key, 0, 4), 0);
+  // Held by b: a can neither lock nor change it, and a wait would never end, so it is 84 too.
+  key = "A";
+  EXPECT_EQ(a.Call(kOpGetEqual + kNoWaitLock, data, key, 0, 4), kStatRecordLocked);
+  EXPECT_EQ(a.Call(kOpGetEqual + kWaitLock, data, key, 0, 4), kStatRecordLocked);
+  ASSERT_EQ(a.Call(kOpGetEqual, data, key, 0, 4), 0);
+  rec = "A..!";
+  EXPECT_EQ(a.Call(kOpUpdate, rec, key, 0), kStatRecordLocked);
+  EXPECT_EQ(a.Call(kOpDelete, rec, key, 0), kStatRecordLocked);
+  // b's next locked read moves its lock; the first record is free again.
+  key = "B";
+  ASSERT_EQ(b.Call(kOpGetEqual + kWaitLock, data, key, 0, 4), 0);
+  key = "A";
+  ASSERT_EQ(a.Call(kOpGetEqual, data, key, 0, 4), 0);
+  EXPECT_EQ(a.Call(kOpUpdate, rec, key, 0), 0);
+  // An unlock frees the second; a close would have too.
+  key = "B";
+  EXPECT_EQ(a.Call(kOpGetEqual + kNoWaitLock, data, key, 0, 4), kStatRecordLocked);
+  std::string none;
+  ASSERT_EQ(b.Call(kOpUnlock, none, key, -1), 0);
+  EXPECT_EQ(a.Call(kOpGetEqual + kNoWaitLock, data, key, 0, 4), 0);
+  EXPECT_EQ(a.Close(), 0);
+  EXPECT_EQ(b.Close(), 0);
+  ResetRecMgrState();
+}
+
 // Stop closes what the process holds; after it the record manager answers 20.
 TEST(RecMgrCalls, StopThenInactive) {
   testenv::TempDrives drives;

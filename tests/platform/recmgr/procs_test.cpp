@@ -214,6 +214,37 @@ TEST_F(RecMgrProcesses, KilledHolderLeavesNoLock) {
   f.Close();
 }
 
+// A child made by fork lets go of the handles it inherited without touching the parent's locks.
+TEST_F(RecMgrProcesses, ForkedChildLeavesTheParentsLocks) {
+  File f;
+  ASSERT_EQ(f.Open(kFileA), 0);
+  std::string data(8, '\0'), key = kCounterKey;
+  ASSERT_EQ(f.Call(kOpGetEqual + kWaitLock, data, key, 0, 8), 0);
+  pid_t child = fork();
+  if (child == 0) {
+    alarm(20);
+    std::string d(8, '\0'), k = kCounterKey;
+    File c;
+    // The inherited handle is not the child's; its own open sees the parent's lock.
+    int inherited = f.Call(kOpGetEqual, d, k, 0, 8);
+    if (c.Open(kFileA) != 0) _exit(10);
+    int held = c.Call(kOpGetEqual + kNoWaitLock, d, k, 0, 8);
+    ResetRecMgrState();
+    _exit(inherited == kStatNotOpen && held == kStatRecordLocked ? 0 : 11);
+  }
+  EXPECT_EQ(Reap(child), 0);
+  pid_t other = Spawn([] {
+    File c;
+    std::string d(8, '\0'), k = kCounterKey;
+    if (Retry([&] { return c.Open(kFileA); }) != 0) return 10;
+    return c.Call(kOpGetEqual + kNoWaitLock, d, k, 0, 8) == kStatRecordLocked ? 0 : 11;
+  });
+  EXPECT_EQ(Reap(other), 0);
+  std::string rec = Counter(3);
+  EXPECT_EQ(Retry([&] { return f.Call(kOpUpdate, rec, key, 0); }), 0);
+  f.Close();
+}
+
 TEST_F(RecMgrProcesses, FileBusyWithAnotherWriterGives85) {
   Pipe writing, done;
   pid_t writer = Spawn([&] {
