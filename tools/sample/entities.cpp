@@ -1,0 +1,172 @@
+// The entity database of the sample: the product's group file and master state list, and group
+// ABC's entity, state, parent and subsidiary files, built from data/group.txt, data/states.txt,
+// data/entities.txt and data/structures.txt as the group's own tools would have written them:
+// one parent record per entity and structure, and both sides of every link.
+#include <cstdio>
+#include <map>
+#include <set>
+#include <vector>
+
+#include "tools/rmtool/rmlib.h"
+#include "tools/sample/sample.h"
+
+namespace {
+
+std::vector<std::string> Split(const std::string& line, char sep) {
+  std::vector<std::string> parts;
+  size_t start = 0;
+  for (;;) {
+    size_t at = line.find(sep, start);
+    parts.push_back(line.substr(start, at == std::string::npos ? std::string::npos : at - start));
+    if (at == std::string::npos) break;
+    start = at + 1;
+  }
+  return parts;
+}
+
+std::string Fit(const std::string& s, size_t width) {
+  std::string out = s.substr(0, width);
+  out.resize(width, ' ');
+  return out;
+}
+
+int Fail(const char* file, const std::string& line, const std::string& why) {
+  fprintf(stderr, "mksample: %s: %s: \"%s\"\n", file, why.c_str(), line.c_str());
+  return 1;
+}
+
+struct Sources {
+  std::vector<std::string> groups, masterStates, entities, states, parents, subs;
+};
+
+int ReadGroups(const SampleContext& ctx, Sources& src) {
+  for (const auto& line : SampleLines(ctx, "group.txt")) {
+    auto p = Split(line, '|');
+    if (p.size() != 6 || p[0].empty() || p[0].size() > 3) return Fail("group.txt", line, "bad line");
+    std::string code = p[0];
+    for (char& c : code) c = static_cast<char>(toupper(static_cast<unsigned char>(c)));
+    src.groups.push_back(Fit(code, 3) + Fit(p[1], 50) + Fit(p[2], 1) + Fit(p[3], 1) +
+                         Fit(p[4], 1) + Fit(p[5], 30));
+  }
+  return src.groups.empty() ? Fail("group.txt", "", "no group") : 0;
+}
+
+int ReadStates(const SampleContext& ctx, const char* file, const std::vector<std::string>& lines,
+               std::vector<std::string>& out) {
+  std::set<std::string> seen;
+  for (const auto& line : lines) {
+    auto p = Split(line, '|');
+    if (p.size() != 3 || p[0].size() != 2 || p[2].size() > 1) return Fail(file, line, "bad state");
+    if (!seen.insert(p[0]).second) return Fail(file, line, "state listed twice");
+    out.push_back(p[0] + Fit(p[1], 16) + Fit(p[2], 1));
+  }
+  (void)ctx;
+  return 0;
+}
+
+int ReadEntities(const SampleContext& ctx, Sources& src, std::set<std::string>& codes) {
+  // Widths of the fields given, in the record's order; the rest of the 311 bytes is blank.
+  const size_t widths[] = {3, 1, 30, 30};
+  for (const auto& line : SampleLines(ctx, "entities.txt")) {
+    auto p = Split(line, '|');
+    if (p.size() != 9 || p[0].size() != 3) return Fail("entities.txt", line, "bad line");
+    if (p[1].size() != 1 || (p[1] != " " && p[1] != "D" && p[1] != "E"))
+      return Fail("entities.txt", line, "entity type must be blank, D or E");
+    if (p[5].size() != 10 || p[5][2] != '-') return Fail("entities.txt", line, "federal id nn-nnnnnnn");
+    if (!codes.insert(p[0]).second) return Fail("entities.txt", line, "entity listed twice");
+    std::string rec;
+    for (size_t i = 0; i < 4; ++i) rec += Fit(p[i], widths[i]);
+    rec += std::string(60, ' ');       // text
+    rec += Fit(p[4], 13);              // status text
+    rec += Fit(p[5], 10);              // federal id
+    rec += Fit(p[6], 8) + Fit(p[7], 8);
+    rec += std::string(30 + 30 + 24 + 2 + 10 + 4, ' ');
+    rec += Fit(p[8], 10);
+    rec += std::string(24 + 14, ' ');
+    if (rec.size() != 311) return Fail("entities.txt", line, "record length");
+    src.entities.push_back(rec);
+  }
+  return src.entities.empty() ? Fail("entities.txt", "", "no entity") : 0;
+}
+
+int ReadStructures(const SampleContext& ctx, Sources& src, const std::set<std::string>& codes) {
+  std::vector<std::string> stateLines;
+  std::vector<std::vector<std::string>> links;
+  for (const auto& line : SampleLines(ctx, "structures.txt")) {
+    if (line.rfind("S|", 0) == 0) {
+      stateLines.push_back(line.substr(2));
+    } else if (line.rfind("L|", 0) == 0) {
+      auto p = Split(line.substr(2), '|');
+      if (p.size() != 3) return Fail("structures.txt", line, "bad link line");
+      links.push_back(p);
+    } else {
+      return Fail("structures.txt", line, "line must start with S| or L|");
+    }
+  }
+  if (int rc = ReadStates(ctx, "structures.txt", stateLines, src.states)) return rc;
+  // parent of (structure, entity); every entity starts without one in every structure.
+  std::map<std::pair<std::string, std::string>, std::string> parentOf;
+  std::set<std::string> structures;
+  for (const auto& s : src.states) structures.insert(s.substr(0, 2));
+  for (const auto& p : links) {
+    if (!structures.count(p[0])) return Fail("structures.txt", p[0], "structure not listed");
+    if (!codes.count(p[1])) return Fail("structures.txt", p[1], "unknown parent");
+    for (const auto& sub : Split(p[2], ',')) {
+      if (!codes.count(sub) || sub == p[1]) return Fail("structures.txt", sub, "bad subsidiary");
+      auto& slot = parentOf[{p[0], sub}];
+      if (!slot.empty()) return Fail("structures.txt", sub, "subsidiary has two parents");
+      slot = p[1];
+      src.subs.push_back(p[0] + p[1] + sub);
+    }
+  }
+  for (const auto& s : src.states) {
+    for (const auto& e : codes) {
+      auto it = parentOf.find({s.substr(0, 2), e});
+      std::string parent = it == parentOf.end() ? "   " : it->second;
+      src.parents.push_back(s.substr(0, 2) + e + parent + std::string(16, ' ') +
+                            std::string(8, '\0'));
+    }
+  }
+  return 0;
+}
+
+int Build(const std::string& host, const char* spec, const std::vector<std::string>& recs) {
+  std::vector<std::string> lines;
+  for (const auto& r : recs) lines.push_back(rmtool::EncodeRecord(r));
+  std::string error;
+  int rc = rmtool::BuildFile(host, spec, lines, error);
+  if (rc != 0) fprintf(stderr, "mksample: %s: %d %s\n", host.c_str(), rc, error.c_str());
+  return rc;
+}
+
+int BuildEntityDatabase(SampleContext& ctx) {
+  Sources src;
+  std::set<std::string> codes;
+  if (int rc = ReadGroups(ctx, src)) return rc;
+  if (int rc = ReadStates(ctx, "states.txt", SampleLines(ctx, "states.txt"), src.masterStates))
+    return rc;
+  if (int rc = ReadEntities(ctx, src, codes)) return rc;
+  if (int rc = ReadStructures(ctx, src, codes)) return rc;
+  const std::string product = ctx.root + "/f/QV/";
+  const std::string group = ctx.root + "/f/QVDATA/ABC/";
+  struct File {
+    std::string host;
+    const char* spec;
+    const std::vector<std::string>& recs;
+  };
+  const File files[] = {
+      {product + "DBGRPREC.BTV", "record 86\nkey 1:3\n", src.groups},
+      {product + "DBSTREC.BTV", "record 19\nkey 1:2\n", src.masterStates},
+      {group + "DBSTREC.BTV", "record 19\nkey 1:2\n", src.states},
+      {group + "DBENTREC.BTV", "record 311\nkey 1:3\n", src.entities},
+      {group + "DBPARREC.BTV", "record 32\nkey 1:5\n", src.parents},
+      {group + "DBSUBREC.BTV", "record 8\nkey 1:5 dup\n", src.subs},
+  };
+  for (const auto& f : files)
+    if (int rc = Build(f.host, f.spec, f.recs)) return rc;
+  return 0;
+}
+
+}  // namespace
+
+KELBRY_SAMPLE_BUILDER(40, BuildEntityDatabase);
