@@ -168,7 +168,7 @@ int BtrieveFar(int op, int& slot, void* data, int& dataLen, std::string& key, in
 
   if (status != 0) {
     t.LastBtrieveError = status;
-    t.LastBtrieveFile = s.slots[slot].fileName;
+    t.LastBtrieveFile = call ? s.slots[slot].fileName : key;
     if (isOpen && call) {
       FreeSlot(slot);
       slot = 0;

@@ -100,6 +100,7 @@ TEST_F(BtrieveTest, SlotsComeFromTheTopAndRunOut) {
   EXPECT_EQ(Open("F:\\DATA\\MORE.BTV", slot), kBtvFileTableFull);
   EXPECT_EQ(slot, 0);
   EXPECT_EQ(Trace().LastBtrieveError, kBtvFileTableFull);
+  EXPECT_EQ(Trace().LastBtrieveFile, "F:\\DATA\\MORE.BTV");
   EXPECT_EQ(BtrieveSlotFileName(0), "");
   // A closed slot is the one the next open takes.
   ASSERT_EQ(Close(slots[4]), 0);
