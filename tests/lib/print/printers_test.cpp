@@ -1,0 +1,355 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "lib/print/printerdb.h"
+#include "lib/print/printers.h"
+#include "lib/system/sysctl.h"
+#include "lib/system/trace.h"
+#include "tests/support/workstation.h"
+
+namespace {
+
+// A workstation control file with home C:\QV\ (the system directory) and the given fields.
+std::map<int, std::string> Fields(std::map<int, std::string> extra) {
+  std::map<int, std::string> f = {{18, "HN"}, {21, "01"}, {50, "QV"}, {52, "C"}};
+  for (auto& [n, v] : extra) f[n] = v;
+  return f;
+}
+
+// Slot n's name fields and slot field.
+void PutSlot(std::map<int, std::string>& f, int n, const std::string& name,
+             const std::string& slot) {
+  int field = PrinterSlotField(n);
+  std::string padded = name;
+  padded.resize(30, ' ');
+  f[field - 3] = padded.substr(0, 10);
+  f[field - 2] = padded.substr(10, 10);
+  f[field - 1] = padded.substr(20, 10);
+  f[field] = slot;
+}
+
+class PrinterTest : public ::testing::Test {
+ protected:
+  PrinterTest() {
+    ResetSysCtlState();
+    ResetPrinterDbState();
+    SetPrinterSelectHooks({});
+  }
+  ~PrinterTest() override {
+    SetPrinterSelectHooks({});
+    ResetPrinterDbState();
+  }
+  void Control(const std::map<int, std::string>& f) {
+    ws_.WriteControl(testenv::ControlRecord(f));
+    ResetSysCtlState();
+  }
+  std::string Field(int n) {
+    std::string rec = ws_.ReadControl();
+    return rec.substr(static_cast<size_t>(n - 1) * 10, 10);
+  }
+  std::string sysHost() const { return ws_.c() + "/QV"; }
+  testenv::Workstation ws_;
+};
+
+TEST(PrinterSlots, FieldList) {
+  const int fields[] = {0, 36, 40, 117, 121, 125};
+  for (int n = 1; n <= 5; ++n) EXPECT_EQ(PrinterSlotField(n), fields[n]);
+  EXPECT_EQ(PrinterSlotField(0), 0);
+  EXPECT_EQ(PrinterSlotField(6), 0);
+}
+
+TEST_F(PrinterTest, DescriptionLines) {
+  auto f = Fields({});
+  PutSlot(f, 1, "Laser Jet 4", "A 11P1 *11");
+  PutSlot(f, 2, "Serial printer", "  01S3 013");
+  PutSlot(f, 3, "Office queue", "Q 05NB 000");
+  PutSlot(f, 4, "To a file", "  27F9 015");
+  PutSlot(f, 5, "Long name that fills thirty ch", "ZZ01X7 *00");
+  Control(f);
+  int active = 0;
+  std::vector<std::string> lines;
+  BuildPrinterList(active, lines);
+  ASSERT_EQ(lines.size(), 6u);
+  // Each name field is right-trimmed: a blank at a field boundary goes.
+  EXPECT_EQ(lines[1], "LPT 1-Laser Jet4A ");
+  EXPECT_EQ(lines[2], "COM 1-Serial printer  ");
+  EXPECT_EQ(lines[3], "NET B-Office queueQ ");
+  EXPECT_EQ(lines[4], "FILE -To a file  ");
+  EXPECT_EQ(lines[5], "    7-Long namethat fills thirty chZZ");
+  EXPECT_EQ(active, 5);  // two marked: the later one
+}
+
+TEST_F(PrinterTest, SerialDigitFourIsCom2AndNoMarkLeavesActive) {
+  auto f = Fields({});
+  PutSlot(f, 1, "Serial", "  01S4 013");
+  Control(f);
+  int active = 9;
+  std::vector<std::string> lines;
+  BuildPrinterList(active, lines);
+  EXPECT_EQ(lines[1], "COM 2-Serial  ");
+  EXPECT_EQ(lines[2], "     -  ");  // an empty slot
+  EXPECT_EQ(active, 9);
+}
+
+TEST_F(PrinterTest, SavingTheActivePrinter) {
+  struct Case {
+    int active;
+    const char* field15Before;
+    const char* field15After;
+  };
+  const Case cases[] = {
+      {1, "00XP0", "01XP0"},  // type 11: PCL laser
+      {2, "01YP0", "13YFO"},  // type 27: print to a file
+      {3, "13ZFO", "00ZP0"},  // any other type
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.active);
+    auto f = Fields({{15, c.field15Before}});
+    PutSlot(f, 1, "Laser", "  11P1 *11");
+    PutSlot(f, 2, "File", "  27F1 *15");
+    PutSlot(f, 3, "Dot matrix", "  05P2 000");
+    Control(f);
+    SaveActivePrinter(c.active);
+    EXPECT_EQ(Field(15), std::string(c.field15After) + "     ");
+    for (int n = 1; n <= 5; ++n) {
+      std::string slot = Field(PrinterSlotField(n));
+      EXPECT_EQ(slot[7], n == c.active ? '*' : '0') << n;
+    }
+    EXPECT_EQ(Field(36).substr(0, 7), "  11P1 ");
+  }
+}
+
+TEST_F(PrinterTest, SavingNothingOutOfRange) {
+  auto f = Fields({{15, "00XP0"}});
+  PutSlot(f, 1, "Laser", "  11P1 *11");
+  Control(f);
+  std::string before = ws_.ReadControl();
+  for (int active : {0, 6, -1}) SaveActivePrinter(active);
+  EXPECT_EQ(ws_.ReadControl(), before);
+}
+
+struct Chooser {
+  static inline int result = 0, chosen = 0, endKey = 0;
+  static inline std::string current;
+  static inline bool fonts = false;
+  static inline std::vector<std::string> lines;
+  static inline int downloads = 0;
+  static int Choose(const std::vector<std::string>& l, const std::string& cur, bool allowFonts,
+                    int& ch, int& key) {
+    lines = l;
+    current = cur;
+    fonts = allowFonts;
+    ch = chosen;
+    key = endKey;
+    return result;
+  }
+  static int Download(int mode) {
+    ++downloads;
+    return mode == 0 ? 7 : 99;
+  }
+};
+
+TEST_F(PrinterTest, Selection) {
+  struct Case {
+    const char* name;
+    const char* manager;
+    const char* mark1;  // slot 1's active mark; slot 2 is never marked
+    int result, chosen, endKey;
+    int expectResult;
+    const char* expectCurrent;
+    bool expectFonts;
+    const char* expectChoice;
+    char mark1After, mark2After;
+  };
+  const Case cases[] = {
+      {"choose slot 2", "HN", "*", 0, 2, 13, 0, "1", true, "LPT 2-Second  ", '0', '*'},
+      {"Esc keeps slot 1", "HN", "*", -1, 2, 27, -1, "1", true, "LPT 1-First  ", '*', '0'},
+      {"Esc with none active saves nothing", "HN", "0", -1, 0, 27, -1, "0", true, "", '0', '0'},
+      {"Ctrl+F8 saves and downloads", "HN", "*", 0, 2, kFontsKey, 7, "1", true, "LPT 2-Second  ",
+       '0', '*'},
+      {"no fonts under a W manager", "JW", "*", 0, 1, kFontsKey, 0, "1", false, "LPT 1-First  ",
+       '*', '0'},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto f = Fields({{18, c.manager}});
+    PutSlot(f, 1, "First", std::string("  05P1 ") + c.mark1 + "00");
+    PutSlot(f, 2, "Second", "  05P2 000");
+    Control(f);
+    Chooser::result = c.result;
+    Chooser::chosen = c.chosen;
+    Chooser::endKey = c.endKey;
+    Chooser::downloads = 0;
+    SetPrinterSelectHooks({Chooser::Choose, Chooser::Download});
+    std::string choice = "old";
+    EXPECT_EQ(ChoosePrinter(choice), c.expectResult);
+    EXPECT_EQ(choice, c.expectChoice);
+    EXPECT_EQ(Chooser::current, c.expectCurrent);
+    EXPECT_EQ(Chooser::fonts, c.expectFonts);
+    EXPECT_EQ(Chooser::lines.size(), 6u);
+    EXPECT_EQ(Field(36)[7], c.mark1After);
+    EXPECT_EQ(Field(40)[7], c.mark2After);
+    EXPECT_EQ(Chooser::downloads, c.endKey == kFontsKey && c.expectFonts ? 1 : 0);
+  }
+}
+
+TEST_F(PrinterTest, SelectionWithoutAListIsEsc) {
+  auto f = Fields({});
+  PutSlot(f, 1, "First", "  05P1 *00");
+  Control(f);
+  std::string choice;
+  EXPECT_EQ(SelectPrinter(choice), -1);
+  EXPECT_EQ(choice, "LPT 1-First  ");
+}
+
+// A database: the 38 bytes before type 1's entry, then one entry per type, then the strings.
+std::string Database(const std::vector<std::pair<std::string, std::vector<std::string>>>& types) {
+  std::string dir(38, '#');
+  std::string strings;
+  size_t start = 38 * (types.size() + 1) + 1;
+  for (const auto& [name, list] : types) {
+    std::string n = name;
+    n.resize(32, ' ');
+    char pos[7];
+    snprintf(pos, sizeof pos, "%06zu", start + strings.size());
+    dir += n + pos;
+    for (const auto& s : list) strings += static_cast<char>(s.size()) + s;
+  }
+  return dir + strings;
+}
+
+std::vector<std::string> Twelve(const std::string& tag) {
+  std::vector<std::string> v;
+  for (int i = 1; i <= 12; ++i) v.push_back("\x1b" + tag + std::to_string(i));
+  return v;
+}
+
+TEST(PrinterControl, Index) {
+  struct Case {
+    int pitch, lpi;
+    const char* quality;
+    int index;
+  };
+  const Case cases[] = {{10, 6, "D", 1}, {10, 6, "Q", 2}, {10, 8, "", 3},  {10, 8, "q", 4},
+                        {12, 6, "x", 5}, {12, 6, "Q", 6}, {12, 8, "d", 7}, {12, 8, "q", 8},
+                        {15, 6, "", 9},  {15, 6, "Q", 10}, {15, 8, "", 11}, {15, 8, "Q", 12},
+                        {17, 6, "", 1},  {10, 7, "Q", 2}, {12, 8, "QQ", 7}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(PrinterControlIndex(c.pitch, c.lpi, c.quality), c.index)
+        << c.pitch << "/" << c.lpi << c.quality;
+  }
+}
+
+TEST_F(PrinterTest, ControlStringLookup) {
+  Control(Fields({}));
+  std::vector<std::string> shortList = {"\x1b" "E", "", "X"};  // ends after string 3
+  testenv::WriteFile(sysHost() + "/EXTRPRNT",
+                     Database({{"Epson FX", Twelve("A")}, {"HP LaserJet", Twelve("B")},
+                               {"Short", shortList}}));
+  struct Case {
+    int type, pitch, lpi;
+    const char* quality;
+    int result;
+    const char* name;     // "" = unchanged
+    std::string control;  // "keep" = unchanged
+  };
+  const Case cases[] = {
+      {2, 12, 8, "q", 0, "HP LaserJet", "\x1b" "B8"},
+      {1, 17, 6, "", 0, "Epson FX", "\x1b" "A1"},
+      {1, 15, 8, "Q", 0, "Epson FX", "\x1b" "A12"},
+      {3, 10, 6, "Q", 0, "Short", ""},       // an empty string
+      {3, 10, 8, "", 0, "Short", "X"},
+      {3, 12, 6, "", 0, "Short", "keep"},    // the file ends before string 5
+      {0, 10, 6, "", 0, "", "keep"},
+      {32, 10, 6, "", 0, "", "keep"},
+      {4, 10, 6, "", kPrinterDbBadPosition, "", "keep"},  // type 4 reads string bytes
+      {9, 10, 6, "", kPrinterDbDamaged, "", "keep"},       // past the end of the file
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.type * 100 + c.pitch);
+    std::string name = "prev", control = "keep";
+    EXPECT_EQ(GetPrinterControl(c.type, c.pitch, c.lpi, c.quality, name, control, 1), c.result);
+    std::string wantName = c.name;
+    if (!wantName.empty()) wantName.resize(32, ' ');
+    EXPECT_EQ(name, wantName.empty() ? "prev" : wantName);
+    EXPECT_EQ(control, c.control);
+  }
+}
+
+TEST_F(PrinterTest, MissingFilesAndCache) {
+  Control(Fields({}));
+  std::string name = "prev", control = "keep";
+  EXPECT_EQ(GetPrinterControl(5, 10, 6, "", name, control, 1), kPrinterDbNotFound);
+  EXPECT_EQ(name, "prev");
+  EXPECT_EQ(GetPrinterControl(30, 10, 6, "", name, control, 1), 0);
+  EXPECT_EQ(name, "CUSTOMIZABLE");
+  EXPECT_EQ(control, "keep");
+
+  testenv::WriteFile(sysHost() + "/EXTRUNSP", Database({{"Custom one", Twelve("C")}}));
+  testenv::WriteFile(sysHost() + "/EXTRPRNT", Database({{"Epson FX", Twelve("A")}}));
+  EXPECT_EQ(GetPrinterControl(29, 10, 6, "Q", name, control, 1), 0);
+  EXPECT_EQ(control, "\x1b" "C2");
+  // Without release the cache keeps the file read first.
+  EXPECT_EQ(GetPrinterControl(1, 10, 6, "", name, control, 0), 0);
+  EXPECT_EQ(control, "\x1b" "A1");
+  EXPECT_FALSE(PrinterDb().cache.empty());
+  testenv::WriteFile(sysHost() + "/EXTRPRNT", Database({{"Changed", Twelve("Z")}}));
+  EXPECT_EQ(GetPrinterControl(1, 10, 6, "", name, control, 1), 0);
+  EXPECT_EQ(control, "\x1b" "A1");
+  EXPECT_TRUE(PrinterDb().cache.empty());
+  EXPECT_EQ(GetPrinterControl(1, 10, 6, "", name, control, 1), 0);
+  EXPECT_EQ(control, "\x1b" "Z1");
+}
+
+TEST_F(PrinterTest, DamagedDatabase) {
+  Control(Fields({}));
+  std::string good = Database({{"Epson FX", Twelve("A")}});
+  struct Case {
+    const char* name;
+    std::string bytes;
+    int result;
+  };
+  std::string badDigits = good;
+  badDigits.replace(38 + 32, 6, "00x0AB");
+  std::string zero = good;
+  zero.replace(38 + 32, 6, "000000");
+  std::string beyond = good;
+  beyond.replace(38 + 32, 6, "999999");
+  const Case cases[] = {
+      {"cut inside the entry", good.substr(0, 50), kPrinterDbDamaged},
+      {"position not a number", badDigits, kPrinterDbBadPosition},
+      {"position zero", zero, kPrinterDbBadPosition},
+      {"position beyond the file", beyond, 0},
+      {"empty file", "", 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    testenv::WriteFile(sysHost() + "/EXTRPRNT", c.bytes);
+    std::string name = "prev", control = "keep";
+    EXPECT_EQ(GetPrinterControl(1, 10, 6, "", name, control, 1), c.result);
+    EXPECT_EQ(control, "keep");
+  }
+}
+
+TEST_F(PrinterTest, ErrorTraceAtLevel1000) {
+  Control(Fields({}));
+  static std::vector<std::string> lines;
+  lines.clear();
+  TraceHooks hooks;
+  hooks.line = [](const std::string& t) { lines.push_back(t); };
+  SetTraceHooks(hooks);
+  Trace().TraceLevel = 1000;
+  std::string name, control;
+  EXPECT_EQ(GetPrinterControl(5, 10, 6, "", name, control, 1), 53);
+  Trace().TraceLevel = 0;
+  SetTraceHooks({});
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines.back().rfind("Error Trace, proc:LWDBPRIN", 0), 0u) << lines.back();
+  EXPECT_NE(lines.back().find(" 53"), std::string::npos);
+}
+
+}  // namespace
