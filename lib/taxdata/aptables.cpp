@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "lib/system/dosfile.h"
 #include "lib/system/strnum.h"
 #include "lib/system/sysctl.h"
 #include "lib/taxdata/bits.h"
@@ -10,6 +11,8 @@
 #include "platform/dos/basicfile.h"
 
 namespace {
+
+constexpr int kReadShared = 0x4100 | kModeBinary;  // binary, read, shared
 
 struct APTableState {
   std::string heldState;  // state whose tables are held; empty = none
@@ -60,15 +63,13 @@ int LoadAPFile(const std::string& state) {
   s.held = false;
   s.heldState.clear();
   s.tables.assign(kAPFileSize, '\0');
-  const std::string name = APFileName(state);
-  if (!basic::FileExists(name)) return basic::kErrFileNotFound;
-  const int fileNo = basic::FreeFile();
-  if (fileNo == 0) return basic::kErrTooManyFiles;
-  int status = basic::Open(name, fileNo, basic::Mode::Binary, basic::Access::Read);
+  std::string name = APFileName(state);
+  int fileNo = 0, mode = kReadShared, recLen = 0;
+  int status = OpenCloseDOSFile(kDosFileOpen, fileNo, name, mode, recLen, kDosFileMustExist);
   if (status != 0) return status;
   std::string data(kAPFileSize, '\0');
   status = basic::Get(fileNo, 1, data);
-  basic::Close(fileNo);
+  OpenCloseDOSFile(kDosFileClose, fileNo, name, mode, recLen, 0);
   if (status != 0) return status;
   s.tables = data;
   s.held = true;

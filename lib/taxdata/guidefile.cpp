@@ -26,13 +26,6 @@ GuideFileState& St() {
 
 std::string Trim(const std::string& s) { return QPRTrim(QPLTrim(s)); }
 
-// The data directory as the control record composes it (drive, path, sub-path).
-std::string DataDirectory() {
-  const std::string drive = SysCtlFld(55);
-  if (drive == SysCtlFld(52)) return drive + ":\\" + SysCtlFld(53) + SysCtlFld(54) + "\\";
-  return drive + ":" + SysCtlFld(54) + "\\";
-}
-
 int GuideOperation(const std::string& op) {
   if (op == "=") return 5;
   if (op == "+") return 6;
@@ -74,7 +67,7 @@ void ResetGuideFileState() { St() = GuideFileState(); }
 
 int OpenBEFile(int mode, BEFileCtl& beFile, std::string& fileName, int openMode) {
   if (fileName.empty() && mode != 1)
-    fileName = DataDirectory() + "BE" + SysCtlFld(8) + SysCtlFld(4) + ".BTV";
+    fileName = DataDir() + "BE" + SysCtlFld(8) + SysCtlFld(4) + ".BTV";
   std::string key = fileName + " ";
   int len = 0;
   int status = BtrieveFar(mode, beFile.slot, nullptr, len, key, openMode);

@@ -6,6 +6,9 @@ namespace ems {
 
 int TotalPages() { return EmsPageCount(); }
 
-int UnallocatedPages() { return TotalPages(); }
+int UnallocatedPages() {
+  const int free = TotalPages() - EmsPagesInUse();
+  return free > 0 ? free : 0;
+}
 
 }  // namespace ems

@@ -2,9 +2,8 @@
 // and how many of its 16 KB pages are free.
 //
 // The machine's page count is the one the handle calls use (handles.h: KELBRY_EMS_PAGES, 0 = no
-// expanded memory). When the named stores count the pages they hold, UnallocatedPages()
-// subtracts the pages of this workstation's existing stores; until then every page counts as
-// free.
+// expanded memory). UnallocatedPages() subtracts the pages the stores of this user and
+// installation hold.
 #pragma once
 
 namespace ems {

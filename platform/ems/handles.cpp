@@ -105,6 +105,13 @@ int EmsPageCount() {
   return n < 0 ? 0 : (n > 2048 ? 2048 : static_cast<int>(n));
 }
 
+int EmsPagesInUse() {
+  int pending = 0;
+  for (const Page& p : State().pages)
+    if (!p.released && p.mem && p.name.empty()) ++pending;
+  return CountObjects() + pending;
+}
+
 int PageFrameSegment() { return EmsPageCount() > 0 ? kFrameSegment : 0; }
 
 int FindNamedHandle(const std::string& name) {
@@ -128,10 +135,7 @@ int FindNamedHandle(const std::string& name) {
 
 void AllocateStorePage(int& handle) {
   handle = -1;
-  int pending = 0;
-  for (const Page& p : State().pages)
-    if (!p.released && p.mem && p.name.empty()) ++pending;
-  if (CountObjects() + pending >= EmsPageCount()) return;
+  if (EmsPagesInUse() >= EmsPageCount()) return;
   void* mem = mmap(nullptr, kObjectSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS,
                    -1, 0);
   if (mem == MAP_FAILED) return;

@@ -15,6 +15,9 @@ constexpr int kEmsStampSize = 64;  // beside the page, for a store's own bookkee
 // Number of 16 KB pages the machine has (KELBRY_EMS_PAGES; 0 = no expanded memory).
 int EmsPageCount();
 
+// Pages held by the stores of this user and installation (named or merely allocated).
+int EmsPagesInUse();
+
 // Segment of the page frame; 0 when there is no expanded memory.
 int PageFrameSegment();
 

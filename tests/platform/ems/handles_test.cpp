@@ -1,5 +1,7 @@
 #include "platform/ems/handles.h"
 
+#include "platform/ems/ems.h"
+
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/mman.h>
@@ -73,7 +75,10 @@ TEST_F(EmsHandles, NamingRules) {
 }
 
 TEST_F(EmsHandles, PageCountLimitsAllocation) {
+  EXPECT_EQ(ems::UnallocatedPages(), 4);
   for (int i = 0; i < 4; ++i) ASSERT_GT(NewNamed("P" + std::to_string(i)), 0) << i;
+  EXPECT_EQ(EmsPagesInUse(), 4);
+  EXPECT_EQ(ems::UnallocatedPages(), 0);
   int h = 0;
   AllocateStorePage(h);
   EXPECT_EQ(h, -1);
