@@ -130,11 +130,11 @@ int ReadStructures(const SampleContext& ctx, Sources& src, const std::set<std::s
   return 0;
 }
 
-int Build(const std::string& host, const char* spec, const std::vector<std::string>& recs) {
+int Build(const std::string& host, const char* layout, const std::vector<std::string>& recs) {
   std::vector<std::string> lines;
   for (const auto& r : recs) lines.push_back(rmtool::EncodeRecord(r));
   std::string error;
-  int rc = rmtool::BuildFile(host, spec, lines, error);
+  int rc = rmtool::BuildFile(host, layout, lines, error);
   if (rc != 0) fprintf(stderr, "mksample: %s: %d %s\n", host.c_str(), rc, error.c_str());
   return rc;
 }
@@ -151,7 +151,7 @@ int BuildEntityDatabase(SampleContext& ctx) {
   const std::string group = ctx.root + "/f/QVDATA/ABC/";
   struct File {
     std::string host;
-    const char* spec;
+    const char* layout;
     const std::vector<std::string>& recs;
   };
   const File files[] = {
@@ -163,7 +163,7 @@ int BuildEntityDatabase(SampleContext& ctx) {
       {group + "DBSUBREC.BTV", "record 8\nkey 1:5 dup\n", src.subs},
   };
   for (const auto& f : files)
-    if (int rc = Build(f.host, f.spec, f.recs)) return rc;
+    if (int rc = Build(f.host, f.layout, f.recs)) return rc;
   return 0;
 }
 
