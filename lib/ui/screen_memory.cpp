@@ -42,10 +42,12 @@ void RestoreScreenRect(int top, int left, const std::string& buffer) {
       at += 2;
     }
   }
+  scr::Refresh();
 }
 
 void SetScreenAttr(int top, int left, int bottom, int right, int attr) {
   scr::SetAttr(top - 1, left - 1, bottom - 1, right - 1, static_cast<uint8_t>(attr));
+  scr::Refresh();
 }
 
 int IsColourEquipment() {

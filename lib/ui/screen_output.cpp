@@ -64,7 +64,12 @@ double Val(const std::string& s) { return std::strtod(s.c_str(), nullptr); }
 
 ScreenOutputState& ScreenOutput() { return g_out; }
 
-void ResetScreenOutput() { g_out = ScreenOutputState{}; }
+void ResetScreenOutput() {
+  // The diagnostic screen is a link to another module, not state of the run: it stays.
+  auto diagnostic = g_out.showDiagnosticScreen;
+  g_out = ScreenOutputState{};
+  g_out.showDiagnosticScreen = diagnostic;
+}
 
 int InitScreen() {
   scr::Open();
@@ -122,6 +127,7 @@ int ClassAttribute(int colourClass) { return Attribute(ClassColours(colourClass)
 void ParkCursor() {
   scr::SetCursor(0, 1);
   scr::ShowCursor(false);
+  scr::Refresh();  // the terminal shows each output at once (progress messages included)
 }
 
 void DisplayField(int row, int col, int width, int colourClass, int mode,

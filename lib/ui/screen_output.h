@@ -29,7 +29,8 @@ struct ScreenOutputState {
   bool MouseFlag = false;     // a mouse driver is in use
   ColourPair current{};       // the colours last set (display mode 6 keeps them)
   int traceFileNo = 0;        // the trace file, once opened
-  // What answer "H" of the message-trace prompt shows (the diagnostic screen).
+  // What answer "H" of the message-trace prompt shows (the diagnostic screen); set by the module
+  // that draws it, kept by ResetScreenOutput.
   void (*showDiagnosticScreen)() = nullptr;
 };
 

@@ -33,7 +33,7 @@ struct TerminalState {
   char restore[256] = {};     // terminfo strings that leave the alternate screen and reset
   size_t restoreLen = 0;
   volatile sig_atomic_t resized = 0;
-  struct sigaction oldInt{}, oldTerm{}, oldHup{}, oldWinch{};
+  struct sigaction oldInt{}, oldTerm{}, oldHup{}, oldQuit{}, oldWinch{};
 };
 
 TerminalState g_term;
@@ -70,6 +70,7 @@ void InstallHandlers() {
   sigaction(SIGINT, &sa, &g_term.oldInt);
   sigaction(SIGTERM, &sa, &g_term.oldTerm);
   sigaction(SIGHUP, &sa, &g_term.oldHup);
+  sigaction(SIGQUIT, &sa, &g_term.oldQuit);
   struct sigaction wa{};
   wa.sa_handler = OnWinch;
   sigemptyset(&wa.sa_mask);
@@ -80,6 +81,7 @@ void RemoveHandlers() {
   sigaction(SIGINT, &g_term.oldInt, nullptr);
   sigaction(SIGTERM, &g_term.oldTerm, nullptr);
   sigaction(SIGHUP, &g_term.oldHup, nullptr);
+  sigaction(SIGQUIT, &g_term.oldQuit, nullptr);
   sigaction(SIGWINCH, &g_term.oldWinch, nullptr);
 }
 
@@ -162,11 +164,18 @@ bool TermStart(ScreenState& s) {
   AddRestore("sgr0");
   AddRestore("cnorm");
   AddRestore("rmcup");
-  raw();
+  raw();  // every key reaches the program, Ctrl-S and Ctrl-Q included
   noecho();
   nonl();
   keypad(stdscr, FALSE);
   intrflush(stdscr, FALSE);
+  // Ctrl-C still ends the program (through the handlers above, which restore the terminal).
+  struct termios mode{};
+  if (tcgetattr(0, &mode) == 0) {
+    mode.c_lflag |= ISIG;
+    tcsetattr(0, TCSANOW, &mode);
+    def_prog_mode();
+  }
   InitPairs();
   g_term.active = true;
   for (char& d : s.dirty) d = 1;

@@ -87,9 +87,12 @@ class UidemoTerminal : public ::testing::Test {
     std::string root = drives_.root();
     std::string env = "KELBRY_DRIVES=" + Quote("C=" + drives_.c() + ";F=" + drives_.f() + ",remote") +
                       " WSID=01 LC_ALL=C.UTF-8";
-    return "cd " + Quote(drives_.c()) + " && stty -g > ../before && (" + env + " " +
-           Quote(testenv::BinDir() + "/uidemo") + " </dev/tty & echo $! > ../pid; wait $!; " +
-           "echo $? > ../rc.tmp; stty -g > ../after; mv ../rc.tmp ../rc)";
+    // The shell ignores Ctrl-C so that it lives to write down how the program ended; the
+    // program sets its own handling.
+    return "cd " + Quote(drives_.c()) + " && stty -g > ../before && (trap '' INT; " + env +
+           " sh -c " + Quote("echo $$ > ../pid; exec \"$0\"") + " " +
+           Quote(testenv::BinDir() + "/uidemo") +
+           "; echo $? > ../rc.tmp; stty -g > ../after; mv ../rc.tmp ../rc)";
   }
   testenv::TempDrives drives_;
 };
@@ -119,15 +122,28 @@ TEST_F(UidemoTerminal, ShowsScreenTakesKeysAndRestoresTerminal) {
   EXPECT_EQ(ReadFile(drives_.root() + "/after"), ReadFile(drives_.root() + "/before"));
 }
 
-TEST_F(UidemoTerminal, RestoresTerminalOnSigterm) {
-  Tmux tmux(drives_.root());
-  ASSERT_TRUE(tmux.Start(Command()));
-  tmux.WaitFor("F10=Exit");
-  std::string pid = WaitForFile(drives_.root() + "/pid");
-  ASSERT_FALSE(pid.empty());
-  ASSERT_EQ(kill(std::stoi(pid), SIGTERM), 0);
-  EXPECT_EQ(WaitForFile(drives_.root() + "/rc"), "143\n");  // ended by the signal itself
-  EXPECT_EQ(ReadFile(drives_.root() + "/after"), ReadFile(drives_.root() + "/before"));
+TEST_F(UidemoTerminal, RestoresTerminalWhenEndedBySignal) {
+  struct Case {
+    int signal;         // sent to the program; 0: Ctrl-C typed at the terminal
+    std::string rc;     // the shell's status of a program ended by that signal
+  };
+  for (const Case& c : {Case{SIGTERM, "143\n"}, Case{SIGHUP, "129\n"}, Case{SIGINT, "130\n"},
+                        Case{0, "130\n"}}) {
+    testenv::WriteFile(drives_.root() + "/pid", "");
+    testenv::WriteFile(drives_.root() + "/rc", "");
+    Tmux tmux(drives_.root());
+    ASSERT_TRUE(tmux.Start(Command()));
+    tmux.WaitFor("F10=Exit");
+    std::string pid = WaitForFile(drives_.root() + "/pid");
+    ASSERT_FALSE(pid.empty());
+    if (c.signal != 0) {
+      ASSERT_EQ(kill(std::stoi(pid), c.signal), 0);
+    } else {
+      tmux.Keys("C-c");
+    }
+    EXPECT_EQ(WaitForFile(drives_.root() + "/rc"), c.rc) << c.signal;
+    EXPECT_EQ(ReadFile(drives_.root() + "/after"), ReadFile(drives_.root() + "/before")) << c.signal;
+  }
 }
 
 }  // namespace

@@ -314,6 +314,29 @@ TEST(MessageTrace, AnswersSetFilterAndLevel) {
   EXPECT_EQ(HeadlessUi::Row(1), title);  // the prompt leaves the title bar as it was
 }
 
+int g_diagnosticShown = 0;
+
+TEST(MessageTrace, HelpAnswerShowsDiagnosticScreenAndPromptsAgain) {
+  HeadlessUi ui("\"h\" Enter \"H\" Enter Enter");
+  InitScreen();
+  g_diagnosticShown = 0;
+  ScreenOutput().showDiagnosticScreen = [] { ++g_diagnosticShown; };
+  Trace().TraceLevel = 21;
+  StatusMessage("one");
+  EXPECT_EQ(g_diagnosticShown, 2);
+  EXPECT_FALSE(kbd::KeyAvailable());
+  ResetScreenOutput();
+  EXPECT_NE(ScreenOutput().showDiagnosticScreen, nullptr);  // a link, not state of the run
+  ScreenOutput().showDiagnosticScreen = nullptr;
+}
+
+TEST(MessageTraceDeathTest, QuitAnswerEndsProgram) {
+  HeadlessUi ui("\"q\" Enter");
+  InitScreen();
+  Trace().TraceLevel = 21;
+  EXPECT_EXIT(StatusMessage("one"), ::testing::ExitedWithCode(0), "");
+}
+
 TEST(MessageTrace, FileModesWriteTraceFile) {
   struct Case {
     int level;
