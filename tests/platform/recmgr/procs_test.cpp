@@ -268,11 +268,22 @@ TEST_F(RecMgrProcesses, FileBusyWithAnotherWriterGives85) {
 }
 
 // A process killed at any moment of its transactions, commit included, leaves both files as
-// they were before the transaction or as it committed it: never one without the other.
+// they were before the transaction or as it committed it: never one without the other. A kill
+// inside a commit shows as the super-journal of the process left in the temporary folder.
 TEST_F(RecMgrProcesses, KilledInsideTransactionsLeavesFilesWhole) {
+  const std::string tmp = std::filesystem::temp_directory_path().string();
+  auto leftBy = [&](pid_t pid, bool superOnly) {
+    std::string prefix = "kelbry-rm-" + std::to_string(pid) + "-";
+    int n = 0;
+    for (auto& e : std::filesystem::directory_iterator(tmp)) {
+      std::string name = e.path().filename();
+      if (name.rfind(prefix, 0) == 0 && (!superOnly || name.find(".db-mj") != std::string::npos)) ++n;
+    }
+    return n;
+  };
   std::mt19937 rng(12345);
-  int killedMidway = 0;
-  for (int round = 0; round < 12; ++round) {
+  int midCommit = 0, rounds = 0;
+  for (; rounds < 20 || (midCommit == 0 && rounds < 150); ++rounds) {
     Pipe started;
     pid_t child = Spawn([&] {
       File a, b;
@@ -285,7 +296,7 @@ TEST_F(RecMgrProcesses, KilledInsideTransactionsLeavesFilesWhole) {
           if (Retry([&] { return f->Call(kOpGetEqual, data, key, 0, 8); }) != 0) return 12;
           std::string rec = Counter(CounterOf(data) + 1);
           if (Retry([&] { return f->Call(kOpUpdate, rec, key, 0); }) != 0) return 13;
-          // Some bulk, so that the commit takes a while.
+          // Some bulk, so that the commit has pages to write.
           for (int i = 0; i < 20; ++i) {
             if (f->Insert("R" + Le(CounterOf(data) * 100 + i, 3) + Le(i, 4)) != 0) return 14;
           }
@@ -294,18 +305,21 @@ TEST_F(RecMgrProcesses, KilledInsideTransactionsLeavesFilesWhole) {
       }
     });
     ASSERT_TRUE(started.Wait());
-    std::this_thread::sleep_for(std::chrono::microseconds(2000 + rng() % 40000));
+    std::this_thread::sleep_for(std::chrono::microseconds(500 + rng() % 30000));
     kill(child, SIGKILL);
     ASSERT_EQ(Reap(child), -SIGKILL);
+    if (leftBy(child, true) > 0) ++midCommit;
     int a = Read(kFileA), b = Read(kFileB);
     ASSERT_GE(a, 0);
-    EXPECT_EQ(a, b) << "round " << round;
-    if (a > 0) ++killedMidway;
-    // The journals were played back and removed.
+    ASSERT_EQ(a, b) << "round " << rounds;
+    // The journals were played back or, never used, removed; nothing of the dead process stays.
     EXPECT_EQ(FilesLeft(), (std::set<std::string>{"COUNTA.BTV", "COUNTB.BTV"}));
     ResetRecMgrState();
+    ASSERT_GE(Read(kFileA), 0);
+    EXPECT_EQ(leftBy(child, false), 0) << "round " << rounds;
+    ResetRecMgrState();
   }
-  EXPECT_GT(killedMidway, 0);
+  EXPECT_GE(midCommit, 1) << "no kill landed inside a commit in " << rounds << " rounds";
 }
 
 }  // namespace
