@@ -10,8 +10,6 @@
 
 namespace {
 
-constexpr const char* kModule = "LWDBBEIO";
-
 struct GuideFileState {
   std::string guideKey = std::string(kBEKeySize, '\0');   // left by the last guide read/write
   std::string entityKey = std::string(kBEKeySize, '\0');  // left by the last entity read

@@ -8,8 +8,6 @@
 
 namespace {
 
-constexpr const char* kModule = "LWEMSSDF";
-
 struct SdfCacheState {
   int limit = 0;          // field 99: stores of both kinds together
   int frame = 0;          // page-frame segment
@@ -55,7 +53,7 @@ bool CreateStore(int n, int freeBytes) {
 }
 
 void TraceEntry(const char* proc) {
-  Trace().ModuleTraceName = std::string(kModule) + "/" + proc;
+  Trace().ModuleTraceName = proc;
   if (Trace().TraceLevel >= 1000) ProcTraceMod();
 }
 

@@ -33,9 +33,10 @@ void PrintFields(const ScreenHeader& h, const std::vector<FieldDef>& fields, int
   for (int n = 1; n <= count; ++n) {
     std::string value;
     const int status = GetFld(h, fields, mode, n, value);
-    const FieldDef& d = fields[(mode == 0 ? 0 : h.fieldCount) + n - 1];
+    const size_t index = (mode == 0 ? 0 : h.fieldCount) + n - 1;
+    const char* type = index < fields.size() ? TypeName(fields[index].type) : "?";
     if (status != 0) value = "(status " + std::to_string(status) + ")";
-    printf("  %s%2d  %-6s  %s\n", mode == 0 ? " " : "+", n, TypeName(d.type), value.c_str());
+    printf("  %s%2d  %-6s  %s\n", mode == 0 ? " " : "+", n, type, value.c_str());
   }
 }
 

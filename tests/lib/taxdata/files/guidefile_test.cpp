@@ -249,7 +249,8 @@ TEST_F(GuideFile, TwoWritersLoseNoValue) {
       std::string v;
       GetFld(h, fields, 0, 1, v);
       PutFld(h, fields, 0, 1, std::to_string(std::stoi(v) + 1));
-      if (PutBEGuide(mine, r, "U") != 0) return 3;
+      // Both writes: in place, and by key (which locks the guide again, as its holder).
+      if (PutBEGuide(mine, r, i % 2 ? "U" : "G") != 0) return 3;
     }
     OpenBEFile(1, mine, n, 0);
     return 0;
