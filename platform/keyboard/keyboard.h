@@ -48,7 +48,9 @@ std::optional<Key> PeekKey();
 // Discards keys typed ahead (terminal only: a script's keys are typed when asked for).
 void Flush();
 // The key as BASIC's INKEY$ gave it: "" when none waits, one character, or character 0 + scan
-// code for an extended key. Does not wait.
+// code for an extended key. Does not wait. It takes the key: code that polls for one key (Esc
+// between files, Ctrl-S) should PeekKey and take only that one, or a headless run loses the
+// script's next key.
 std::string InKey();
 // The same for a given key.
 std::string KeyCode(const Key& key);
