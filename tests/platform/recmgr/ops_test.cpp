@@ -65,6 +65,7 @@ const std::string kTwoKeys = CreateBuffer(6, 2, {{1, 2, 0}, {3, 2, 1 | 2}});    
 const std::string kIntSpec = CreateBuffer(6, 1, {{1, 4, 0, 1}});                  // signed 32-bit
 const std::string kSegSpec = CreateBuffer(6, 1, {{1, 2, 16}, {3, 2, 0, 1}});      // "AB" + int16
 const std::string kVarSpec = CreateBuffer(4, 1, {{1, 2, 0}}, 1);                  // variable length
+const std::string kUnsDescSpec = CreateBuffer(4, 2, {{1, 2, 0, 14}, {3, 1, 1 | 64}});  // uint16; descending
 const std::string kModUnique = CreateBuffer(4, 1, {{1, 1, 2}});
 const std::string kAutoSpec = CreateBuffer(8, 1, {{1, 4, 0, 15}});
 
@@ -118,6 +119,12 @@ std::vector<Case> Cases() {
        {Ins(0, "\x80..."), Ins(0, "z..."), Ins(0, "\x01..."),
         Get(0, kOpGetFirst, "", 0, 0, "\x01..."), Get(0, kOpGetNext, "", 0, 0, "z..."),
         Get(0, kOpGetNext, "", 0, 0, "\x80...")}},
+      {"UnsignedAndDescendingSegments", kUnsDescSpec, "",
+       {Ins(0, Le(255, 2) + "a."), Ins(0, Le(256, 2) + "c."), Ins(0, Le(1, 2) + "b."),
+        Get(0, kOpGetFirst, "", 0, 0, Le(1, 2) + "b."), Get(0, kOpGetNext, "", 0, 0, Le(255, 2) + "a."),
+        Get(0, kOpGetNext, "", 0, 0, Le(256, 2) + "c."), Get(0, kOpGetFirst, "", 1, 0, Le(256, 2) + "c."),
+        Get(0, kOpGetNext, "", 1, 0, Le(1, 2) + "b."), Get(0, kOpGetNext, "", 1, 0, Le(255, 2) + "a."),
+        Get(0, kOpGetGreater, "b", 1, 0, Le(255, 2) + "a.")}},
       {"SegmentsJoinInOrder", kSegSpec, "",
        {Ins(0, "AB" + Le(2, 2) + ".."), Ins(0, "AA" + Le(-1, 2) + ".."), Ins(0, "AB" + Le(-3, 2) + ".."),
         Get(0, kOpGetFirst, "", 0, 0, "AA" + Le(-1, 2) + ".."),
