@@ -1,7 +1,7 @@
 // rmtool: record-manager files from the command line.
-//   rmtool create FILE SPECFILE        create (replacing) FILE from a specification
+//   rmtool create FILE LAYOUTFILE      create (replacing) FILE from a layout text
 //   rmtool load FILE RECORDFILE        insert the records of a record file (all or none)
-//   rmtool build FILE SPECFILE RECORDFILE
+//   rmtool build FILE LAYOUTFILE RECORDFILE
 //   rmtool dump FILE [KEY]             every record in the order of key KEY (default 0)
 //   rmtool stat FILE                   record length, page size, records, distinct keys
 // FILE is a DOS name (through KELBRY_DRIVES) or a host path.
@@ -16,7 +16,7 @@ namespace {
 
 int Usage() {
   std::fprintf(stderr,
-               "usage: rmtool create FILE SPECFILE | load FILE RECORDFILE | build FILE SPECFILE RECORDFILE |"
+               "usage: rmtool create FILE LAYOUTFILE | load FILE RECORDFILE | build FILE LAYOUTFILE RECORDFILE |"
                " dump FILE [KEY] | stat FILE\n");
   return 2;
 }

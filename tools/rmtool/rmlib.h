@@ -1,8 +1,8 @@
-// The record-manager tool's library: record-manager files from a readable specification and
+// The record-manager tool's library: record-manager files from a readable layout text and
 // record lists, read back by any key, and their statistics. The sample installation's builders
 // call it to make the data files; rmtool is its command line.
 //
-// Specification text, one item per line ('#' starts a comment):
+// Layout text, one item per line ('#' starts a comment):
 //   record 311                 record length (the fixed part of a variable-length record)
 //   variable                   variable-length records
 //   page 1024                  page size (default: the smallest multiple of 512 that holds
@@ -18,7 +18,7 @@
 
 namespace rmtool {
 
-// The record manager's create buffer for a specification text. Returns 0, or -1 with error set.
+// The record manager's create buffer for a layout text. Returns 0, or -1 with error set.
 int BuildCreateBuffer(const std::string& specText, std::string& buffer, std::string& error);
 
 // One record line decoded (escapes) and padded for the file; -1 with error set when it does not
@@ -30,9 +30,9 @@ std::string EncodeRecord(const std::string& record);
 
 // File names are DOS names resolved through the drive table, or host paths (anything that is
 // not "X:..."), which are reached through a drive of their own for the time of the call.
-// Results: 0, -1 (bad specification or record text; error set), or the record manager's status.
+// Results: 0, -1 (bad layout or record text; error set), or the record manager's status.
 
-// Creates (replacing) a file from a specification text.
+// Creates (replacing) a file from a layout text.
 int CreateFile(const std::string& name, const std::string& specText, std::string& error);
 // Inserts records (record text lines) in one transaction; all or none.
 int InsertRecords(const std::string& name, const std::vector<std::string>& lines, std::string& error);

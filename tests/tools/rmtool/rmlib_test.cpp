@@ -8,7 +8,7 @@ namespace {
 
 std::string Le16(int v) { return {static_cast<char>(v & 0xFF), static_cast<char>((v >> 8) & 0xFF)}; }
 
-TEST(RmLib, CreateBuffersFromSpecificationText) {
+TEST(RmLib, CreateBuffersFromLayoutText) {
   struct Case {
     const char* text;
     std::string want;  // "" = refused
