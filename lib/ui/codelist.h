@@ -1,0 +1,80 @@
+// The code-list store on a plain DOS work file: nine list slots, one page of entries in memory,
+// and per slot a work file TempDir + "WKSEL" + slot digit + WSID + ".TMP" of 102-byte records
+// (record n at byte (n - 1) * 102). Pick lists and programs reach it only through SetCodeList;
+// the record-manager store (codelist_btv.h) answers the same operations with the same results,
+// and a program links one of the two (library lib_ui_codelist or lib_ui_codelist_btv).
+#pragma once
+#include <string>
+#include <vector>
+
+constexpr int kCodeListSlots = 9;
+constexpr int kCodeListEntryLen = 102;
+constexpr int kCodeListCodeLen = 12;
+constexpr int kCodeListDescLen = 75;
+constexpr int kCodeListPathLen = 33;
+constexpr char kCodeListMarked = static_cast<char>(175);
+constexpr char kCodeListUnselectable = static_cast<char>(254);
+
+// Results beside 0, run-time errors and the statuses of OpenCloseDOSFile.
+constexpr int kCodeListBeyond = -2;    // get entry beyond the list
+constexpr int kCodeListBadCall = -4;   // bad slot or an operation this store does not offer
+constexpr int kCodeListNoMemory = 14;  // page smaller than a pick list's rows
+constexpr int kCodeListBadPath = 64;   // the work-file name does not fit its 33 characters
+
+// Operations (3, 16 and 18 belong to the record-manager store only).
+enum CodeListOp {
+  kCLCreateMemory = 1, kCLCreateFile = 2, kCLCreateCodeOrder = 3, kCLReopen = 4, kCLAppend = 5,
+  kCLUpdate = 6, kCLLoadPage = 7, kCLFlush = 8, kCLClose = 9, kCLDelete = 10, kCLGetEntry = 11,
+  kCLPageSize = 13, kCLCount = 14, kCLMarkedCount = 15, kCLSearchCode = 16, kCLTwoPart = 17,
+  kCLDeleteCode = 18,
+};
+
+// The store's one entry point. listSlot is the slot field of the list's ListControl (in/out);
+// code, mark, desc and index are in/out as each operation says.
+int SetCodeList(int op, std::string& code, std::string& mark, std::string& desc, int& index,
+                int& listSlot);
+
+// Program start-up: every slot free, no page (work files are left where they are).
+void ResetCodeListState();
+
+// Where the store's failure report goes (the program-exception handler). Null: the status line.
+// Kept by ResetCodeListState.
+using CodeListReport = void (*)(const std::string& text, int status, const std::string& proc);
+void SetCodeListReport(CodeListReport report);
+
+// --- The plain store's own state, for its tests ---
+
+struct PlainCodeListEntry {
+  std::string code = std::string(kCodeListCodeLen, ' ');
+  int entryNo = 0;
+  std::string display = std::string(kCodeListCodeLen, ' ');
+  char mark = ' ';
+  std::string desc = std::string(kCodeListDescLen, ' ');
+};
+// The 102-byte record of an entry and back.
+std::string EncodePlainEntry(const PlainCodeListEntry& e);
+PlainCodeListEntry DecodePlainEntry(const std::string& rec);
+
+struct PlainCodeListSlot {
+  std::string path;   // 33 characters, blank-padded
+  int fileNo = 0;     // DOS file number while the work file is open
+  int state = 0;      // 0 free, 1 in memory only, 2 work file open, 3 work file closed
+  int seqSearch = 0;  // always 1 here: pick lists find codes by scanning
+  int count = 0;
+  int marked = 0;
+  int pageSize = 0;
+  int twoPart = 0;
+  int descLen = 0;
+};
+
+struct PlainCodeListState {
+  PlainCodeListSlot slots[kCodeListSlots + 1];  // 1..9
+  std::vector<PlainCodeListEntry> page;
+  int pageFirst = 0;  // entry number of the page's first entry; 0 = no page
+  int pageOwner = 0;
+  int loadedList = 0;
+  CodeListReport report = nullptr;
+  long pageReads = 0;  // pages read from work files (the pick-list benchmark counts them)
+};
+
+PlainCodeListState& PlainCodeLists();
