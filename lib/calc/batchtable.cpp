@@ -187,7 +187,14 @@ int TakeBatchGroup(int& slot, const std::string& code, const std::string& manage
   }
   rec.replace(kBatchEntityPos, kBatchEntityLen, me);
   st = Call(kOpUpdate, slot, rec);
-  if (st == 0) holder = me;
+  if (st == 0) {
+    holder = me;
+  } else {
+    // A refused update keeps the lock of the read: give it back so others are not held up.
+    int len = 0;
+    std::string key;
+    BtrieveFar(kOpUnlock, slot, nullptr, len, key, 0);
+  }
   return st;
 }
 

@@ -2,6 +2,8 @@
 
 #include "lib/calc/btvcreate.h"
 #include "lib/system/btrieve.h"
+#include "lib/system/trace.h"
+#include "platform/dos/basicfile.h"
 #include "tests/lib/calc/batch/batch_fixture.h"
 
 namespace {
@@ -140,6 +142,34 @@ TEST(BtvCreate, StatOfAClosedSlotFails) {
   std::string buf;
   EXPECT_NE(BtStat(5, buf), 0);
   EXPECT_EQ(buf.size(), 80u);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(BtvCreate, FailedDeleteIsTrappedAndTraced) {
+  batchfix::Group g;
+  const std::string file = "F:\\QVDATA\\ABC\\RO.BTV";
+  const std::string spec = BTFileSpec(10, 1, 1, 0, 0) + BTKeySpec(1, 4, 0, 0, 0, 0);
+  ASSERT_EQ(CreateBtrieveFile(file, spec, 0), 0);
+  // The file is open as a numbered file of this program: the delete is refused.
+  ASSERT_EQ(basic::Open(file, 7, basic::Mode::Binary), 0);
+  static std::vector<std::string> lines;
+  lines.clear();
+  TraceHooks hooks;
+  hooks.line = [](const std::string& t) { lines.push_back(t); };
+  SetTraceHooks(hooks);
+  Trace().TraceLevel = 1000;
+  int st = CreateBtrieveFile(file, spec, 0);
+  Trace().TraceLevel = 0;
+  SetTraceHooks({});
+  basic::Close(7);
+  EXPECT_EQ(st, basic::kErrFileAlreadyOpen);
+  EXPECT_EQ(Trace().ErrorNumber, st);
+  EXPECT_EQ(Trace().ErrorProcName, "LWBTCREA/CreateBtrieveFile%");
+  ASSERT_FALSE(lines.empty());
+  EXPECT_NE(lines.back().find("LWBTCREA/CreateBtrieveFile%"), std::string::npos) << lines.back();
 }
 
 }  // namespace

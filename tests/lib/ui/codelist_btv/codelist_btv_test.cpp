@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "lib/system/btrieve.h"
+#include "lib/system/trace.h"
 #include "lib/ui/codelist_btv.h"
 #include "lib/ui/screen_output.h"
 #include "platform/recmgr/recmgr.h"
@@ -352,6 +353,24 @@ TEST_F(CodeListTest, AppendToAnotherListDropsThePage) {
   EXPECT_EQ(Count(), 2);
   EXPECT_EQ(OpAt(kCLGetEntry, 1), 0);
   EXPECT_EQ(code_, Pad12(""));
+}
+
+TEST_F(CodeListTest, FailingPageLoadShowsItsMessage) {
+  Build(kCLCreateFile, {"A", "B"});
+  // The work file goes away under the list: the next load fails.
+  int fileSlot = CodeLists().slots[slot_].fileNo;
+  int len = 0;
+  std::string key;
+  ASSERT_EQ(BtrieveFar(1, fileSlot, nullptr, len, key, 0), 0);
+  int st = OpAt(kCLLoadPage, 1);
+  EXPECT_NE(st, 0);
+  ASSERT_EQ(g_reports.messages.size(), 1u);
+  EXPECT_EQ(g_reports.messages[0], "LWUISELC(LoadCodeList): Error " + NumText(st) +
+                                       " loading codeList. Table= 1 Element= 1");
+  ASSERT_EQ(g_reports.statuses.size(), 1u);
+  EXPECT_EQ(g_reports.statuses[0], st);
+  EXPECT_EQ(g_reports.exceptions[0].rfind("Error processing list: Table= 1 Op= 7 ele= 1 key=", 0),
+            0u);
 }
 
 }  // namespace
