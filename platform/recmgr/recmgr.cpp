@@ -243,7 +243,8 @@ int RecordFromBuffer(const FileDef& def, const void* data, int dataLen, std::str
 }
 
 // Fills a zero auto-increment key with the next value after the highest one stored.
-int FillAutoIncrement(FileEntry& f, std::string& record) {
+int FillAutoIncrement(FileEntry& f, std::string& record, bool& filled) {
+  filled = false;
   for (size_t k = 0; k < f.def.keys.size(); ++k) {
     const KeyDef& key = f.def.keys[k];
     if (!key.autoInc) continue;
@@ -265,6 +266,7 @@ int FillAutoIncrement(FileEntry& f, std::string& record) {
     }
     ++value;
     if (value < 1) value = 1;
+    filled = true;
     for (int i = 0; i < seg.length; ++i) record[seg.offset + i] = static_cast<char>((value >> (8 * i)) & 0xFF);
   }
   return 0;
@@ -296,13 +298,21 @@ int DoInsert(Handle& h, void* data, int dataLen, std::string& key, int keyNum) {
   if (st) return st;
   st = UseFile(f);
   if (st) return st;
-  st = FillAutoIncrement(f, record);
-  if (st) return st;
   sqlite3_stmt* ins = Stmt(f, kSqlInsert);
   if (!ins) return kStatIoError;
   std::vector<std::string> blobs;
-  BindRecord(ins, f.def, record, blobs);
-  st = RunWrite(ins);
+  const std::string given = record;
+  // Another process may take the same next auto-increment value between the look-up and the
+  // insert: the value is worked out again then.
+  for (int attempt = 0;; ++attempt) {
+    record = given;
+    bool filled = false;
+    st = FillAutoIncrement(f, record, filled);
+    if (st) return st;
+    BindRecord(ins, f.def, record, blobs);
+    st = RunWrite(ins);
+    if (st != kStatDuplicateKey || !filled || attempt == 50) break;
+  }
   if (st) return st;
   std::memcpy(data, record.data(), record.size());  // hands back a filled auto-increment key
   h.pos = sqlite3_last_insert_rowid(sqlite3_db_handle(ins));

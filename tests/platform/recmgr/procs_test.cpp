@@ -214,6 +214,35 @@ TEST_F(RecMgrProcesses, KilledHolderLeavesNoLock) {
   f.Close();
 }
 
+// Processes inserting into one auto-increment key at once each get values of their own.
+TEST_F(RecMgrProcesses, AutoIncrementValuesStayUniqueBetweenProcesses) {
+  const char* name = "F:\\GRP\\AUTO.BTV";
+  ASSERT_EQ(Create(name, CreateBuffer(8, 1, {{1, 4, 0, 15}})), 0);
+  ResetRecMgrState();
+  constexpr int kWorkers = 4, kEach = 40;
+  std::vector<pid_t> pids;
+  for (int w = 0; w < kWorkers; ++w) {
+    pids.push_back(Spawn([name, w] {
+      File f;
+      if (Retry([&] { return f.Open(name); }) != 0) return 10;
+      for (int i = 0; i < kEach; ++i) {
+        if (Retry([&] { return f.Insert(Le(0, 4) + Le(w * 1000 + i, 4)); }) != 0) return 11;
+      }
+      return 0;
+    }));
+  }
+  for (pid_t p : pids) EXPECT_EQ(Reap(p), 0);
+  File f;
+  ASSERT_EQ(f.Open(name), 0);
+  std::string stat(80, '\0'), key;
+  ASSERT_EQ(f.Call(kOpStat, stat, key, 0, 80), 0);
+  EXPECT_EQ(CounterOf("...." + stat.substr(6, 4)), kWorkers * kEach);
+  std::string data(8, '\0');
+  ASSERT_EQ(f.Call(kOpGetLast, data, key, 0, 8), 0);
+  EXPECT_EQ(CounterOf("...." + data.substr(0, 4)), kWorkers * kEach);
+  f.Close();
+}
+
 // A child made by fork lets go of the handles it inherited without touching the parent's locks.
 TEST_F(RecMgrProcesses, ForkedChildLeavesTheParentsLocks) {
   File f;
