@@ -216,9 +216,12 @@ void AfterTransaction() {
 void RemoveStaleJournal(sqlite3* db, const std::string& host) {
   std::string journal = host + "-journal";
   if (access(journal.c_str(), F_OK) != 0) return;
-  if (sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) return;
-  unlink(journal.c_str());
-  sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+  sqlite3_busy_timeout(db, 0);  // a live writer holds the lock: its journal is its own
+  if (sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK) {
+    unlink(journal.c_str());
+    sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+  }
+  sqlite3_busy_timeout(db, kBusyWaitMs);
 }
 
 // Reads the definition of a file through a connection of its own, so that a file can be
