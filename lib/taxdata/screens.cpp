@@ -2,6 +2,8 @@
 
 #include <sys/stat.h>
 
+#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 
 #include "lib/system/btrieve.h"
@@ -27,16 +29,25 @@ ScreenState& St() {
   return s;
 }
 
-// Identity of the SD file as the host sees it (device, inode, size, modification time).
+// Identity of the SD file as the host sees it (device, inode, size, modification time), as a
+// short fixed text so that it fits beside a store's page.
 std::string SourceStamp() {
   std::string host;
   struct stat st;
   if (St().sdFileName.empty() || dos::Resolve(St().sdFileName, host) != 0 ||
       stat(host.c_str(), &st) != 0)
     return "SD?";
-  return "SD:" + std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino) + ":" +
-         std::to_string(st.st_size) + ":" + std::to_string(st.st_mtim.tv_sec) + "." +
-         std::to_string(st.st_mtim.tv_nsec);
+  const std::string id = std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino) + ":" +
+                         std::to_string(st.st_size) + ":" + std::to_string(st.st_mtim.tv_sec) +
+                         "." + std::to_string(st.st_mtim.tv_nsec);
+  uint64_t h = 1469598103934665603ULL;
+  for (unsigned char c : id) {
+    h ^= c;
+    h *= 1099511628211ULL;
+  }
+  char buf[32];
+  snprintf(buf, sizeof buf, "SD:%016llx", static_cast<unsigned long long>(h));
+  return buf;
 }
 
 void ParseHead(const std::string& raw, ScreenHeader& h) {

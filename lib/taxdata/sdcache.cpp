@@ -94,7 +94,7 @@ bool OpenSdfCache(const std::string& sourceStamp) {
     if (MapStorePage(h0) != 0) return false;
     s.mapped = 256;
     s.directory = ReadFarBytes(s.frame, 2, 4 * kSdfDirectoryScreens);
-    if (HandleStamp(h0).substr(0, sourceStamp.size()) != sourceStamp ||
+    if (HandleStamp(h0) != Fit(sourceStamp, kEmsStampSize, '\0') ||
         s.directory.size() != 4 * kSdfDirectoryScreens) {
       // Built from another screen-definition file: start the stores afresh.
       s.directory.assign(4 * kSdfDirectoryScreens, '\0');

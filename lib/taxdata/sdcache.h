@@ -28,7 +28,8 @@ std::string BEStoreName(int n);
 int CountEmsStores();
 
 // Opens the cache once per run: finds or creates store 0 and reads its directory. sourceStamp
-// identifies the screen-definition file; a store 0 built from another stamp is emptied.
+// identifies the screen-definition file (at most 64 bytes); a store 0 built from another stamp
+// is emptied.
 // Returns whether the cache is usable; failures only leave it unused.
 bool OpenSdfCache(const std::string& sourceStamp);
 bool SdfCacheReady();

@@ -170,6 +170,10 @@ TEST_F(Screens, FileNames) {
   EXPECT_EQ(RamDrivePath(0, "QVFSSD24.BTV"), "C:\\QV\\QVFSSD24.BTV");
   testenv::WriteFile(inst_.ws.f() + "/QVFSSD24.BTV", "x");
   EXPECT_EQ(RamDrivePath(0, "QVFSSD24.BTV"), "f:\\QVFSSD24.BTV");
+  {
+    testenv::ScopedEnv nowhere("VORNERAM", "Q");  // a drive that is not there: not found
+    EXPECT_EQ(RamDrivePath(0, "QVFSSD24.BTV"), "C:\\QV\\QVFSSD24.BTV");
+  }
   EXPECT_EQ(RamDrivePath(59, "NONE.DAT"), "C:\\QV\\WORK\\NONE.DAT");
   EXPECT_EQ(RamDrivePath(53, "NONE.DAT"), "C:\\QV\\WORK\\NONE.DAT");
   EXPECT_EQ(RamDrivePath(7, "NONE.DAT"), "C:\\QV\\NONE.DAT");
