@@ -171,13 +171,22 @@ int SetUp(int op, int slot, int pageSize) {
   if (s.state == 2) CloseWorkFile(s);
   const char* wsid = std::getenv("WSID");
   s.pageSize = pageSize;
-  s.path = Fit(TempDir() + "WKSEL" + std::to_string(slot) + (wsid ? wsid : "") + ".BTV",
-               kCodeListPathLen);
+  std::string path = TempDir() + "WKSEL" + std::to_string(slot) + (wsid ? wsid : "") + ".BTV";
   s.fileNo = 0;
   s.twoPart = 0;
   s.descLen = kCodeListDescLen;
   int st = 0;
+  if (path.size() > static_cast<size_t>(kCodeListPathLen)) {
+    // A cut name could name (and replace) another file.
+    s.path = Fit("", kCodeListPathLen);
+    st = kCodeListBadPath;
+    op = 0;
+  } else {
+    s.path = Fit(path, kCodeListPathLen);
+  }
   switch (op) {
+    case 0:
+      break;
     case kCLCreateMemory:
       s.state = 1;
       s.seqSearch = 1;
@@ -393,6 +402,8 @@ void ResetCodeListState() {
   g_state = CodeListState{};
   g_state.hooks = hooks;
 }
+
+void SetCodeListReport(CodeListReport report) { g_state.hooks.programException = report; }
 
 int CreateCLFile(int op, int slot) {
   TraceEntry(std::string(kModule) + "/CreateCLFile%");

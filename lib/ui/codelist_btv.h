@@ -7,26 +7,9 @@
 #include <string>
 #include <vector>
 
-constexpr int kCodeListSlots = 9;
-constexpr int kCodeListEntryLen = 102;
-constexpr int kCodeListCodeLen = 12;
-constexpr int kCodeListDescLen = 75;
-constexpr int kCodeListPathLen = 33;
-constexpr char kCodeListMarked = static_cast<char>(175);
-constexpr char kCodeListUnselectable = static_cast<char>(254);
-
-// Results beside 0 and the statuses of the record manager.
-constexpr int kCodeListBeyond = -2;    // get entry beyond the list
-constexpr int kCodeListBadCall = -4;   // bad slot or an operation this store does not offer
-constexpr int kCodeListNoMemory = 14;  // page smaller than a pick list's rows
-
-// Operations.
-enum CodeListOp {
-  kCLCreateMemory = 1, kCLCreateFile = 2, kCLCreateCodeOrder = 3, kCLReopen = 4, kCLAppend = 5,
-  kCLUpdate = 6, kCLLoadPage = 7, kCLFlush = 8, kCLClose = 9, kCLDelete = 10, kCLGetEntry = 11,
-  kCLPageSize = 13, kCLCount = 14, kCLMarkedCount = 15, kCLSearchCode = 16, kCLTwoPart = 17,
-  kCLDeleteCode = 18,
-};
+// The interface both stores share: constants, operation codes, SetCodeList, ResetCodeListState
+// and SetCodeListReport.
+#include "lib/ui/codelist.h"
 
 // One entry as kept in the page and in the work file.
 struct CodeListEntry {
@@ -52,7 +35,8 @@ struct CodeListSlot {
 };
 
 // Where the store's reports go: the message box of a failing page load and the
-// program-exception report of a failing operation. Null members write to the status line.
+// program-exception report of a failing operation (also set by SetCodeListReport). Null members
+// write to the status line; ResetCodeListState keeps them.
 struct CodeListHooks {
   int (*showMessage)(const std::string& text) = nullptr;
   void (*programException)(const std::string& text, int status, const std::string& proc) = nullptr;
@@ -71,13 +55,6 @@ struct CodeListState {
 };
 
 CodeListState& CodeLists();
-// Program start-up: every slot free, no page (work files are left where they are).
-void ResetCodeListState();
-
-// The store's one entry point. listSlot is the slot field of the list's ListControl (in/out);
-// code, mark, desc and index are in/out as each operation says.
-int SetCodeList(int op, std::string& code, std::string& mark, std::string& desc, int& index,
-                int& listSlot);
 
 // Creates (replacing any old one) and opens the work file of slot: op 3 keyed by code, any
 // other op keyed by entry number.

@@ -52,7 +52,8 @@ int Unescape(const std::string& in, std::string& out) {
     if (i + 1 < in.size() && in[i + 1] == '\\') {
       out += '\\';
       ++i;
-    } else if (i + 3 < in.size() && in[i + 1] == 'x' && isxdigit(static_cast<unsigned char>(in[i + 2])) &&
+    } else if (i + 3 < in.size() && in[i + 1] == 'x' &&
+               isxdigit(static_cast<unsigned char>(in[i + 2])) &&
                isxdigit(static_cast<unsigned char>(in[i + 3]))) {
       out += static_cast<char>(std::stoi(in.substr(i + 2, 2), nullptr, 16));
       i += 3;
@@ -117,11 +118,15 @@ int BuildPrinterDatabase(SampleContext& ctx) {
     auto p = Split(line);
     if (p.size() != 14) return Fail("printers_db.txt", line, "type, name and 12 strings expected");
     int type = std::atoi(p[0].c_str());
-    if (type < 1 || type > kTypes || p[1].size() > 32) return Fail("printers_db.txt", line, "bad type or name");
+    if (type < 1 || type > kTypes || p[1].size() > 32) {
+      return Fail("printers_db.txt", line, "bad type or name");
+    }
     std::vector<std::string> strings;
     for (size_t i = 2; i < 14; ++i) {
       std::string s;
-      if (Unescape(p[i], s) != 0 || s.size() > 255) return Fail("printers_db.txt", line, "bad string");
+      if (Unescape(p[i], s) != 0 || s.size() > 255) {
+        return Fail("printers_db.txt", line, "bad string");
+      }
       strings.push_back(s);
     }
     types[type] = {p[1], strings};

@@ -340,7 +340,8 @@ TEST_F(CodeListTest, PageSizeFollowsTheRequest) {
     ASSERT_EQ(OpAt(kCLCreateMemory, c.requested), 0);
     EXPECT_EQ(CodeLists().slots[slot_].pageSize, c.size);
     EXPECT_EQ(OpAt(kCLPageSize, c.requested + 1), 0);
-    EXPECT_EQ(CodeLists().slots[slot_].pageSize, std::min(std::max(c.requested + 1, c.rows - 5), 522));
+    EXPECT_EQ(CodeLists().slots[slot_].pageSize,
+              std::min(std::max(c.requested + 1, c.rows - 5), 522));
   }
 }
 
@@ -371,6 +372,20 @@ TEST_F(CodeListTest, FailingPageLoadShowsItsMessage) {
   EXPECT_EQ(g_reports.statuses[0], st);
   EXPECT_EQ(g_reports.exceptions[0].rfind("Error processing list: Table= 1 Op= 7 ele= 1 key=", 0),
             0u);
+}
+
+TEST(CodeListPath, TooLongForItsFieldIsRefused) {
+  testenv::Workstation ws;
+  // No TMP or TEMP: the work directory, C:\QVQVQVQVQV\WORKFOLDE\, leaves no room.
+  testenv::ScopedEnv tmp("TMP", "\x01"), temp("TEMP", "\x01");
+  ws.WriteControl(testenv::ControlRecord(
+      {{21, "01"}, {59, "QVQVQVQVQV"}, {60, "\\WORKFOLDE"}, {61, "C"}, {52, "C"}}));
+  ResetCodeListState();
+  std::string code, mark, desc;
+  int index = 0, slot = 0;
+  EXPECT_EQ(SetCodeList(kCLCreateFile, code, mark, desc, index, slot), kCodeListBadPath);
+  EXPECT_EQ(CodeLists().slots[1].state, 0);
+  ResetCodeListState();
 }
 
 }  // namespace
