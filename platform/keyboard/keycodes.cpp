@@ -91,6 +91,7 @@ std::optional<Key> CharWith(unsigned char ch, int mods) {
     }
     return std::nullopt;
   }
+  if ((mods & kShift) && std::isalpha(ch)) ch = static_cast<unsigned char>(std::toupper(ch));
   return Key{ch, ScanOfChar(ch)};
 }
 

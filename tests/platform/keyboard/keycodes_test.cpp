@@ -125,7 +125,7 @@ TEST(KeyNames, NamesGiveBiosCodes) {
            Case{"Ctrl-S", Ch(19, 31)}, Case{"ctrl+s", Ch(19, 31)}, Case{"Alt-X", Ext(45)},
            Case{"Alt-H", Ext(35)}, Case{"Alt-Q", Ext(16)}, Case{"Alt-S", Ext(31)},
            Case{"Alt-1", Ext(120)}, Case{"Alt-0", Ext(129)}, Case{"y", Ch('y', 21)},
-           Case{"#", Ch('#', 4)}}) {
+           Case{"#", Ch('#', 4)}, Case{"Shift-a", Ch('A', 30)}}) {
     std::vector<Key> out;
     ASSERT_TRUE(kbd::ParseKeyName(c.name, out)) << c.name;
     ASSERT_EQ(out.size(), 1u);
