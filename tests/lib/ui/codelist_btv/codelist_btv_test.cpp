@@ -199,6 +199,22 @@ TEST_F(CodeListTest, MemoryListOverflowsIntoAWorkFile) {
   EXPECT_EQ(code_, Pad12("C20"));
 }
 
+TEST_F(CodeListTest, EntriesReadBackAcrossPages) {
+  for (int op : {kCLCreateMemory, kCLCreateFile, kCLCreateCodeOrder}) {
+    SCOPED_TRACE(op);
+    std::vector<std::string> codes;
+    for (int i = 1; i <= 55; ++i) codes.push_back("E" + std::to_string(100 + i));
+    Build(op, codes);
+    EXPECT_EQ(index_, 55);
+    for (int i : {55, 1, 21, 20, 40, 41, 2, 54}) {
+      EXPECT_EQ(OpAt(kCLGetEntry, i), 0);
+      EXPECT_EQ(code_, Pad12("E" + std::to_string(100 + i))) << i;
+      EXPECT_EQ(desc_, "Desc E" + std::to_string(100 + i));
+    }
+    ASSERT_EQ(OpAt(kCLDelete, 0), 0);
+  }
+}
+
 TEST_F(CodeListTest, GetEntryBeyondTheList) {
   Build(kCLCreateMemory, {"A", "B"});
   for (int index : {3, 0, -1}) {
