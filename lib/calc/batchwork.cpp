@@ -3,6 +3,10 @@
 #include <cctype>
 #include <cstdlib>
 
+#include "lib/entitydb/entities.h"
+#include "lib/entitydb/records.h"
+#include "lib/entitydb/states.h"
+#include "lib/system/btrieve.h"
 #include "lib/system/sysctl.h"
 #include "platform/dos/basicfile.h"
 
@@ -131,6 +135,22 @@ std::vector<std::string> DivisionalWorkLines(const std::string& entity,
   SetState(second, "FD");
   SetPos(second, 11, static_cast<char>(std::tolower(static_cast<unsigned char>(At(second, 11)))));
   return {ent + "FD" + WithReportCodes(first), ent + "FD" + second};
+}
+
+int LoadBatchLists(std::vector<BatchEntity>& entities, std::vector<std::string>& states) {
+  entities.clear();
+  states.clear();
+  std::string ent(kEntityRecLen, ' ');
+  int st = GetFirstEntity(ent);
+  for (; st == 0; st = GetNextEntity(ent)) entities.push_back({ent.substr(0, 3), ent[3]});
+  if (st != kBtvEndOfFile && st != kBtvKeyNotFound) return st;
+  std::string rec(kStateRecLen, ' ');
+  st = GetFirstState(rec, kSlotState);
+  for (; st == 0; st = GetNextState(rec, kSlotState)) {
+    std::string code = rec.substr(0, 2);
+    if (code != "FD" && code != "SE") states.push_back(code);
+  }
+  return st == kBtvEndOfFile || st == kBtvKeyNotFound ? 0 : st;
 }
 
 int WriteBatchWorkFile(const std::string& header, const std::vector<std::string>& lines) {

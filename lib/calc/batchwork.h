@@ -43,6 +43,11 @@ std::vector<std::string> ExpandBatchRequest(const BatchRequest& request,
 std::vector<std::string> DivisionalWorkLines(const std::string& entity,
                                              const std::string& options);
 
+// The group's entity list (code order) and state list (its structures other than "FD" and
+// "SE", in code order) from the open entity database. Returns 0 or the first read's failure;
+// the end of a file is no failure.
+int LoadBatchLists(std::vector<BatchEntity>& entities, std::vector<std::string>& states);
+
 // Creates the work file anew with header and lines, each ended by CR LF. Returns 0 or the
 // run-time error of the file operation that failed.
 int WriteBatchWorkFile(const std::string& header, const std::vector<std::string>& lines);

@@ -3,6 +3,7 @@
 
 #include "lib/calc/batchtable.h"
 #include "lib/calc/batchwork.h"
+#include "lib/entitydb/entity_files.h"
 #include "platform/dos/path.h"
 #include "tests/lib/calc/batch/batch_fixture.h"
 #include "tests/support/testenv.h"
@@ -38,6 +39,21 @@ TEST(BatchSample, GroupsOfTheSampleTable) {
   EXPECT_EQ(headers, 3);
   EXPECT_GE(requests, 5);
   ASSERT_EQ(CloseBatchFile(slot), 0);
+
+  // The requests of a group expanded over the sample group's entities and structures.
+  ASSERT_EQ(OpenDB(), 0);
+  std::vector<BatchEntity> entities;
+  std::vector<std::string> states;
+  ASSERT_EQ(LoadBatchLists(entities, states), 0);
+  EXPECT_EQ(states, (std::vector<std::string>{"CA", "NY"}));
+  std::string types;
+  for (const auto& e : entities) types += e.type;
+  EXPECT_EQ(types, "   DDEE");
+  auto lines = ExpandBatchRequest({"** ", "**", "SNYNN  NYN XNLN"}, entities, states);
+  ASSERT_EQ(lines.size(), 10u);  // five entities that are not eliminations, two states each
+  EXPECT_EQ(lines[0], "100CASNYNNCANYN XNLN");
+  EXPECT_EQ(lines[9], "320NYSNYNNNYNYN XNLN");
+  ASSERT_EQ(CloseDB(), 0);
 
   // The template is empty: a new group directory starts with no groups.
   testenv::ScopedEnv other("GID", "F:\\QVDATA\\NEW\\");
