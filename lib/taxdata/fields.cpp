@@ -7,6 +7,7 @@
 
 #include "lib/system/strnum.h"
 #include "lib/system/trace.h"
+#include "lib/ui/screen_output.h"
 #include "lib/taxdata/aptables.h"
 #include "lib/taxdata/recordbuffer.h"
 #include "lib/taxdata/guidekey.h"
@@ -174,13 +175,16 @@ std::string DefTrace(const FieldDef& d) {
   return NumText(d.type) + NumText(d.length) + NumText(d.decimals) + NumText(d.offset);
 }
 
+// Field reads show on the right of the status line, writes as a status message; the message
+// trace of the screen output takes both into the debug trace.
 void FieldTrace(const char* what, int fieldNo, int index, int status, const std::string& value,
                 const FieldDef* def, int low) {
   const int level = Trace().TraceLevel;
   if (level < low || level > 2099) return;
   std::string line = std::string(what) + NumText(fieldNo) + "[" + NumText(index) + "]:(" +
                      NumText(status) + ")" + value + "|" + (def ? DefTrace(*def) : "");
-  WriteTraceLine(PadStr(line, " ", "L", 78));
+  if (low == 2020) StatusRightMessage(line);
+  else WriteTraceLine(line);
 }
 
 // GetFld without its trace.

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "lib/system/trace.h"
+#include "lib/ui/screen_output.h"
+#include "platform/screen/screen.h"
 #include "lib/taxdata/fields.h"
 #include "lib/taxdata/guidefile.h"
 #include "lib/taxdata/guidekey.h"
@@ -16,6 +18,7 @@ void Capture(const std::string& line) { Lines().push_back(line); }
 
 TEST(TaxDataTrace, LinesByLevel) {
   taxtest::Installation inst;
+  testenv::ScopedEnv headless("KELBRY_KEYS", "/dev/null");  // the screen never takes the terminal
   ASSERT_EQ(taxtest::CreateFile("F:\\GRP\\ABC\\BEABCABC.BTV", kGuideHeadSize, 14), 0);
   BEFileCtl be;
   std::string name;
@@ -48,12 +51,13 @@ TEST(TaxDataTrace, LinesByLevel) {
       {1999, {}},
       {2000, {read, read.substr(0, 37) + "|= 2F"}},
       {2010, {read, read.substr(0, 37) + "|= 2F", write}},
-      {2020, {read, read.substr(0, 37) + "|= 2F", write, "GetFld"}},
-      {2030, {read, read.substr(0, 37) + "|= 2F", write, "GetFld", "PutFld"}},
+      {2020, {read, read.substr(0, 37) + "|= 2F", write}},
+      {2030, {read, read.substr(0, 37) + "|= 2F", write, "PutFld"}},
       {2100, {}},
   };
   for (const Case& c : cases) {
     Lines().clear();
+    scr::Reset();
     Trace().TraceLevel = c.level;
     BEGuide r = g;
     EXPECT_EQ(GetBEGuide(be, r, "=", 0, "F"), 0);
@@ -61,6 +65,11 @@ TEST(TaxDataTrace, LinesByLevel) {
     std::string v;
     GetFld(h, fields, 0, 1, v);
     PutFld(h, fields, 0, 1, "1.5");
+    // A field read shows on the right of the status line.
+    const bool readShown = scr::GetText(scr::Rows() - 2, 0, 80).find("GetFld 1[ 1]:( 0)") !=
+                           std::string::npos;
+    EXPECT_EQ(readShown, c.level >= 2020 && c.level <= 2099)
+        << c.level << "\n" << scr::DumpText(false);
     ASSERT_EQ(Lines().size(), c.starts.size()) << c.level;
     for (size_t i = 0; i < c.starts.size(); ++i)
       EXPECT_NE(Lines()[i].find(c.starts[i]), std::string::npos)
