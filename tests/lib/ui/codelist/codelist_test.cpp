@@ -232,8 +232,8 @@ TEST_F(PlainCodeListTest, AWorkFileNameTooLongIsRefusedNotCut) {
     EXPECT_EQ(OpAt(kCLCreateFile, 0), c.status) << c.wsid;
     EXPECT_EQ(PlainCodeLists().slots[1].state, c.status == 0 ? 2 : 0);
     EXPECT_EQ(g_reports.statuses.size(), c.status == 0 ? 0u : 1u);
-    EXPECT_EQ(std::filesystem::exists(ui_.drives().c() + "/ABCDEFGH/IJKLM/WKSEL1" + c.wsid + ".TMP"),
-              c.status == 0);
+    EXPECT_EQ(PlainCodeLists().slots[1].path,
+              c.status == 0 ? "C:\\ABCDEFGH\\IJKLM\\WKSEL101234.TMP" : std::string(33, ' '));
     if (c.status == 0) {
       ASSERT_EQ(Op(kCLDelete), 0);
     }
