@@ -3,6 +3,8 @@
 #include <string>
 
 #include "lib/system/sysctl.h"
+#include "lib/ui/codelist.h"
+#include "lib/ui/keytable.h"
 
 namespace {
 
@@ -80,18 +82,42 @@ int SelectPrinter(std::string& choice) {
   int active = 0;
   std::vector<std::string> lines;
   BuildPrinterList(active, lines);
-  std::string current = std::to_string(active).substr(std::to_string(active).size() - 1);
+  std::string number = std::to_string(active);
+  std::string current = number.substr(number.size() - 1);
+
+  int listSlot = 0, index = kPrinterSlots;
+  std::string code, mark, desc;
+  SetCodeList(kCLCreateMemory, code, mark, desc, index, listSlot);
+  for (int n = 1; n <= kPrinterSlots; ++n) {
+    code = std::to_string(n);
+    mark.clear();
+    desc = lines[static_cast<size_t>(n)];
+    SetCodeList(kCLAppend, code, mark, desc, index, listSlot);
+  }
+  SetCodeList(kCLFlush, code, mark, desc, index, listSlot);
+
+  std::string saved;
+  SaveKeys(saved, 0);
   bool allowFonts = SysCtlFld(18).find('W') == std::string::npos;
-  int chosen = 0, endKey = 0;
+  if (allowFonts) SetKey(ExtendedKeyCode(kFontsKey), kFontsKey, "Ctrl+F8=Fonts");
+
+  std::string chosen;
+  int endKey = 0;
   int result = -1;
-  if (g_hooks.choose) result = g_hooks.choose(lines, current, allowFonts, chosen, endKey);
-  if (result == 0 && chosen >= 1 && chosen <= kPrinterSlots) active = chosen;
+  if (g_hooks.choose) result = g_hooks.choose(listSlot, "Select Printer", current, chosen, endKey);
+  if (result == 0) {
+    int n = chosen.size() == 1 && chosen[0] >= '1' && chosen[0] <= '5' ? chosen[0] - '0' : 0;
+    if (n != 0) active = n;
+  }
   // With no printer active before and none chosen there is nothing to save.
   SaveActivePrinter(active);
   choice = active >= 1 && active <= kPrinterSlots ? lines[static_cast<size_t>(active)] : "";
   if (endKey == kFontsKey && allowFonts) {
     result = g_hooks.downloadFonts ? g_hooks.downloadFonts(0) : 0;
   }
+
+  RestoreKeys(saved);
+  SetCodeList(kCLDelete, code, mark, desc, index, listSlot);
   return result;
 }
 

@@ -21,12 +21,13 @@ void SaveActivePrinter(int active);
 
 // What the selection needs from the pick list and the font download, which live elsewhere.
 struct PrinterSelectHooks {
-  // Shows "Select Printer" with lines[1..5] (codes "1"-"5") and the current code; returns
-  // the list's result (0 chosen, -1 Esc, -4 no room, ...), the chosen code's number and the key
-  // that ended the list (101 for Ctrl+F8). allowFonts: whether Ctrl+F8 is offered. Without a
-  // chooser the list counts as left with Esc.
-  int (*choose)(const std::vector<std::string>& lines, const std::string& current,
-                bool allowFonts, int& chosen, int& endKey) = nullptr;
+  // Runs the pick list titled "Select Printer" over the code list in listSlot (codes "1"-"5",
+  // descriptions the printer lines), starting on the code current; returns the list's result
+  // (0 chosen, -1 Esc, -4 no room, ...), the chosen code and the key value that ended the
+  // list (101 for Ctrl+F8, offered through the key table). Without a chooser the list counts
+  // as left with Esc.
+  int (*choose)(int listSlot, const std::string& title, const std::string& current,
+                std::string& chosen, int& endKey) = nullptr;
   // The font download (mode 0); without it the result is 0.
   int (*downloadFonts)(int mode) = nullptr;
 };
@@ -35,7 +36,8 @@ void SetPrinterSelectHooks(const PrinterSelectHooks& hooks);
 constexpr int kFontsKey = 101;  // Ctrl+F8
 
 // The "Select Printer" list: choice := the line of the printer active afterwards (empty when
-// none is). Result: the list's result, or the font download's after Ctrl+F8.
+// none is). Result: the list's result, or the font download's after Ctrl+F8. The list is a
+// code list of the store the program links; the key table is saved and restored around it.
 int SelectPrinter(std::string& choice);
 // The module name ("LWPRSELP").
 const char* PrinterSelectModule();

@@ -8,7 +8,10 @@
 #include "lib/print/printerdb.h"
 #include "lib/print/printers.h"
 #include "lib/system/sysctl.h"
+#include "lib/system/strnum.h"
 #include "lib/system/trace.h"
+#include "lib/ui/codelist.h"
+#include "lib/ui/keytable.h"
 #include "tests/support/workstation.h"
 
 namespace {
@@ -132,18 +135,26 @@ TEST_F(PrinterTest, SavingNothingOutOfRange) {
   EXPECT_EQ(ws_.ReadControl(), before);
 }
 
+// The pick list's part: reads the list it is given and answers as told.
 struct Chooser {
   static inline int result = 0, chosen = 0, endKey = 0;
-  static inline std::string current;
+  static inline std::string current, title;
   static inline bool fonts = false;
-  static inline std::vector<std::string> lines;
+  static inline std::vector<std::string> lines;  // "code|description" of each entry
   static inline int downloads = 0;
-  static int Choose(const std::vector<std::string>& l, const std::string& cur, bool allowFonts,
-                    int& ch, int& key) {
-    lines = l;
+  static int Choose(int listSlot, const std::string& t, const std::string& cur,
+                    std::string& ch, int& key) {
+    lines.clear();
+    for (int i = 1;; ++i) {
+      std::string code, mark, desc;
+      int index = i;
+      if (SetCodeList(kCLGetEntry, code, mark, desc, index, listSlot) != 0) break;
+      lines.push_back(QPRTrim(code) + "|" + desc);
+    }
+    title = t;
     current = cur;
-    fonts = allowFonts;
-    ch = chosen;
+    fonts = KeyValue(ExtendedKeyCode(kFontsKey)) == kFontsKey;
+    ch = std::to_string(chosen);
     key = endKey;
     return result;
   }
@@ -190,7 +201,14 @@ TEST_F(PrinterTest, Selection) {
     EXPECT_EQ(choice, c.expectChoice);
     EXPECT_EQ(Chooser::current, c.expectCurrent);
     EXPECT_EQ(Chooser::fonts, c.expectFonts);
-    EXPECT_EQ(Chooser::lines.size(), 6u);
+    ASSERT_EQ(Chooser::lines.size(), 5u);
+    EXPECT_EQ(Chooser::lines[0], "1|LPT 1-First");
+    EXPECT_EQ(Chooser::lines[1], "2|LPT 2-Second");
+    EXPECT_EQ(Chooser::lines[2], "3|     -");
+    EXPECT_EQ(Chooser::title, "Select Printer");
+    // Afterwards the keys are as before and the list is gone.
+    EXPECT_EQ(KeyValue(ExtendedKeyCode(kFontsKey)), 0);
+    EXPECT_EQ(PlainCodeLists().slots[1].state, 0);
     EXPECT_EQ(Field(36)[7], c.mark1After);
     EXPECT_EQ(Field(40)[7], c.mark2After);
     EXPECT_EQ(Chooser::downloads, c.endKey == kFontsKey && c.expectFonts ? 1 : 0);
