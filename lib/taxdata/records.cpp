@@ -46,7 +46,8 @@ FieldDef FieldDefFromBytes(const std::string& b, size_t p) {
   return d;
 }
 
-// Parts in their order; the last 20 of the 106 bytes are kept zero.
+// Parts in their order; bytes 76-95 are kept zero, so that the two characters stand at 96 and 97
+// and the four field numbers end the 106 bytes.
 std::string ScreenHeaderBytes(const ScreenHeader& h) {
   std::string b(kScreenHeaderSize, '\0');
   b.replace(0, 2, Fit(h.state, 2));
@@ -60,12 +61,12 @@ std::string ScreenHeaderBytes(const ScreenHeader& h) {
   for (int i = 0; i < 4; ++i) PutLE16(b, 50 + 2 * i, h.parts[i]);
   PutLE16(b, 58, h.descField);
   for (int i = 0; i < 8; ++i) PutLE16(b, 60 + 2 * i, h.flags[i]);
-  b[76] = h.char96;
-  b[77] = h.char97;
-  PutLE16(b, 78, h.subNoField);
-  PutLE16(b, 80, h.seqField);
-  PutLE16(b, 82, h.keyField);
-  PutLE16(b, 84, h.typeField);
+  b[96] = h.char96;
+  b[97] = h.char97;
+  PutLE16(b, 98, h.subNoField);
+  PutLE16(b, 100, h.seqField);
+  PutLE16(b, 102, h.keyField);
+  PutLE16(b, 104, h.typeField);
   return b;
 }
 
@@ -84,11 +85,11 @@ ScreenHeader ScreenHeaderFromBytes(const std::string& b, size_t p) {
   for (int i = 0; i < 4; ++i) h.parts[i] = GetLE16(s, 50 + 2 * i);
   h.descField = GetLE16(s, 58);
   for (int i = 0; i < 8; ++i) h.flags[i] = GetLE16(s, 60 + 2 * i);
-  h.char96 = s[76];
-  h.char97 = s[77];
-  h.subNoField = GetLE16(s, 78);
-  h.seqField = GetLE16(s, 80);
-  h.keyField = GetLE16(s, 82);
-  h.typeField = GetLE16(s, 84);
+  h.char96 = s[96];
+  h.char97 = s[97];
+  h.subNoField = GetLE16(s, 98);
+  h.seqField = GetLE16(s, 100);
+  h.keyField = GetLE16(s, 102);
+  h.typeField = GetLE16(s, 104);
   return h;
 }

@@ -211,3 +211,37 @@ TEST(ExpandFieldDefs, EightByteDefinitions) {
 }
 
 }  // namespace
+
+namespace {
+
+// The store forms of a header and a field definition: every part at its place, and back.
+TEST(StoreForms, HeaderAndFieldDefinition) {
+  ScreenHeader h = Header(7, 3, 1);
+  h.char96 = 'a';
+  h.char97 = 'b';
+  h.seqField = 4;
+  h.keyField = 5;
+  const std::string b = ScreenHeaderBytes(h);
+  ASSERT_EQ(b.size(), 106u);
+  struct Part {
+    size_t at;
+    std::string bytes;
+  } parts[] = {{0, "FD"}, {2, std::string("\x07\x00", 2)}, {4, "F"},
+               {9, std::string("\x03\x00\x01\x00", 4)}, {19, Fit("SCREEN 7", 30)},
+               {49, "F"}, {58, std::string("\x01\x00", 2)}, {68, std::string("\xFF\xFF", 2)},
+               {76, std::string(20, '\0')}, {96, "ab"},
+               {98, std::string("\x02\x00\x04\x00\x05\x00\x03\x00", 8)}};
+  for (const Part& p : parts) EXPECT_EQ(b.substr(p.at, p.bytes.size()), p.bytes) << p.at;
+  EXPECT_EQ(ScreenHeaderBytes(ScreenHeaderFromBytes(b, 0)), b);
+
+  FieldDef d = Defs(2)[1];
+  const std::string f = FieldDefBytes(d);
+  ASSERT_EQ(f.size(), 27u);
+  EXPECT_EQ(f.substr(2, 2), std::string("\xFF\xFF", 2));  // flag 2
+  EXPECT_EQ(f.substr(16, 6), std::string("\x0F\x00\x01\x00\x00\x00", 6));
+  EXPECT_EQ(f[22], 'c');
+  EXPECT_EQ(f.substr(23, 4), std::string("\x2D\x01\x05\x00", 4));
+  EXPECT_EQ(FieldDefBytes(FieldDefFromBytes(f, 0)), f);
+}
+
+}  // namespace
