@@ -30,13 +30,14 @@ ScreenState& St() {
 }
 
 // Identity of the SD file as the host sees it (device, inode, size, modification time), as a
-// short fixed text so that it fits beside a store's page.
+// short fixed text so that it fits beside a store's page; empty when it cannot be told, and then
+// the stores are not used.
 std::string SourceStamp() {
   std::string host;
   struct stat st;
   if (St().sdFileName.empty() || dos::Resolve(St().sdFileName, host) != 0 ||
       stat(host.c_str(), &st) != 0)
-    return "SD?";
+    return "";
   const std::string id = std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino) + ":" +
                          std::to_string(st.st_size) + ":" + std::to_string(st.st_mtim.tv_sec) +
                          "." + std::to_string(st.st_mtim.tv_nsec);
@@ -127,8 +128,8 @@ int Load(ScreenHeader& header, int sdSlot, int lock, int& kind) {
   ScreenState& s = St();
   const int bias = lock == 1 ? 100 : (lock == 2 ? 200 : 0);
   bool fromCache = false;
-  if (lock == 0 && kind != 4 && atoi(SysCtlFld(99).c_str()) > 0 && OpenSdfCache(SourceStamp()) &&
-      header.state == "FD") {
+  if (lock == 0 && kind != 4 && atoi(SysCtlFld(99).c_str()) > 0 &&
+      (SdfCacheTried() ? SdfCacheReady() : OpenSdfCache(SourceStamp())) && header.state == "FD") {
     int store = 0, offset = 0;
     if (SdfCacheLookup(header.screenNo, store, offset)) {
       std::vector<FieldDef> fields;

@@ -82,6 +82,7 @@ bool OpenSdfCache(const std::string& sourceStamp) {
   SdfCacheState& s = St();
   if (s.opened) return s.ready;
   s.opened = true;
+  if (sourceStamp.empty()) return false;
   if (s.limit == 0) {
     const int field = atoi(SysCtlFld(99).c_str());
     s.limit = field < 0 ? 0 : field;
@@ -114,6 +115,7 @@ bool OpenSdfCache(const std::string& sourceStamp) {
 }
 
 bool SdfCacheReady() { return St().ready; }
+bool SdfCacheTried() { return St().opened; }
 
 bool SdfCacheLookup(int screenNo, int& store, int& offset) {
   const SdfCacheState& s = St();

@@ -30,9 +30,10 @@ int CountEmsStores();
 // Opens the cache once per run: finds or creates store 0 and reads its directory. sourceStamp
 // identifies the screen-definition file (at most 64 bytes); a store 0 built from another stamp
 // is emptied.
-// Returns whether the cache is usable; failures only leave it unused.
+// Returns whether the cache is usable; failures (and an empty stamp) only leave it unused.
 bool OpenSdfCache(const std::string& sourceStamp);
 bool SdfCacheReady();
+bool SdfCacheTried();  // the open was tried this run
 // The directory entry of a screen: false when it is not cached (or the cache is not ready).
 bool SdfCacheLookup(int screenNo, int& store, int& offset);
 // Enters a stored screen and writes the directory back into store 0.
