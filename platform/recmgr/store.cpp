@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <ctime>
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -23,6 +24,7 @@ namespace {
 // Marks our databases, so that an open of any other file is refused.
 constexpr int kApplicationId = 0x4B52424D;
 constexpr const char* kScratchPrefix = "kelbry-rm-";
+constexpr long kSuperJournalGraceSeconds = 60;
 
 // The process's connection. Its main database is an empty scratch file of its own: SQLite
 // commits a transaction over several attached files atomically (through a super-journal beside
@@ -68,7 +70,9 @@ bool SuperJournalInUse(const std::string& path) {
 
 // Removes what processes that are gone left in the temporary folder: their scratch databases,
 // and super-journals of commits they were killed in once no journal names them any more
-// (while one does, SQLite needs it to play that journal back and removes it itself).
+// (while one does, SQLite needs it to play that journal back and removes it itself). A
+// super-journal is left alone for a while even then: SQLite deletes the last journal a moment
+// before it deletes the super-journal, and must still find it there.
 void SweepScratchFiles(const std::string& dir) {
   DIR* d = opendir(dir.c_str());
   if (!d) return;
@@ -82,7 +86,9 @@ void SweepScratchFiles(const std::string& dir) {
     std::string path = dir + "/" + name;
     bool scratch = name.size() > 3 && name.compare(name.size() - 3, 3, ".db") == 0;
     bool super = name.find(".db-mj") != std::string::npos;
-    if (scratch || (super && !SuperJournalInUse(path))) unlink(path.c_str());
+    struct stat sb;
+    bool old = stat(path.c_str(), &sb) == 0 && time(nullptr) - sb.st_mtime > kSuperJournalGraceSeconds;
+    if (scratch || (super && old && !SuperJournalInUse(path))) unlink(path.c_str());
   }
   closedir(d);
 }
@@ -226,7 +232,7 @@ void RemoveStaleJournal(sqlite3* db, const std::string& host) {
 
 // Reads the definition of a file through a connection of its own, so that a file can be
 // opened while a transaction runs on the process connection.
-int ReadDefinition(const std::string& host, FileDef& def) {
+int ReadDefinitionOnce(const std::string& host, FileDef& def, int& rcOut) {
   sqlite3* db = nullptr;
   int rc = sqlite3_open_v2(host.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
   int status = 0;
@@ -254,10 +260,24 @@ int ReadDefinition(const std::string& host, FileDef& def) {
     if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED) {
       status = kStatFileLocked;
     } else if (rc != SQLITE_ROW) {
-      status = (rc == SQLITE_IOERR || rc == SQLITE_FULL) ? kStatIoError : kStatNotRecMgrFile;
+      bool io = rc == SQLITE_IOERR || rc == SQLITE_FULL || rc == SQLITE_CANTOPEN;
+      status = io ? kStatIoError : kStatNotRecMgrFile;
     }
   }
   sqlite3_close_v2(db);
+  rcOut = rc;
+  return status;
+}
+
+int ReadDefinition(const std::string& host, FileDef& def) {
+  int rc = 0;
+  int status = ReadDefinitionOnce(host, def, rc);
+  // Playing back a journal left by a killed process ends with SQLite removing its super-journal;
+  // when that is gone already (another process finished the same clean-up) the read fails once
+  // although the file is whole: a second read finds it so.
+  if (status != 0 && ((rc & 0xFF) == SQLITE_CANTOPEN || (rc & 0xFF) == SQLITE_IOERR)) {
+    status = ReadDefinitionOnce(host, def, rc);
+  }
   return status;
 }
 

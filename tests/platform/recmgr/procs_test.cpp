@@ -101,7 +101,7 @@ class RecMgrProcesses : public ::testing::Test {
 
   int Read(const char* name) {
     File f;
-    if (f.Open(name) != 0) return -1;
+    if (int st = f.Open(name)) return -1000 - st;
     std::string data(8, '\0'), key = kCounterKey;
     int st = Retry([&] { return f.Call(kOpGetEqual, data, key, 0, 8); });
     f.Close();
@@ -301,12 +301,13 @@ TEST_F(RecMgrProcesses, FileBusyWithAnotherWriterGives85) {
 // inside a commit shows as the super-journal of the process left in the temporary folder.
 TEST_F(RecMgrProcesses, KilledInsideTransactionsLeavesFilesWhole) {
   const std::string tmp = std::filesystem::temp_directory_path().string();
-  auto leftBy = [&](pid_t pid, bool superOnly) {
+  // Files of a process in the temporary folder: its super-journals, or everything else.
+  auto leftBy = [&](pid_t pid, bool super) {
     std::string prefix = "kelbry-rm-" + std::to_string(pid) + "-";
     int n = 0;
     for (auto& e : std::filesystem::directory_iterator(tmp)) {
       std::string name = e.path().filename();
-      if (name.rfind(prefix, 0) == 0 && (!superOnly || name.find(".db-mj") != std::string::npos)) ++n;
+      if (name.rfind(prefix, 0) == 0 && (name.find(".db-mj") != std::string::npos) == super) ++n;
     }
     return n;
   };
@@ -341,7 +342,8 @@ TEST_F(RecMgrProcesses, KilledInsideTransactionsLeavesFilesWhole) {
     int a = Read(kFileA), b = Read(kFileB);
     ASSERT_GE(a, 0);
     ASSERT_EQ(a, b) << "round " << rounds;
-    // The journals were played back or, never used, removed; nothing of the dead process stays.
+    // The journals were played back or, never used, removed; the scratch database of the dead
+    // process goes with the next connection.
     EXPECT_EQ(FilesLeft(), (std::set<std::string>{"COUNTA.BTV", "COUNTB.BTV"}));
     ResetRecMgrState();
     ASSERT_GE(Read(kFileA), 0);
