@@ -95,16 +95,40 @@ int CloseStateMaster() {
   return Guarded(kModule, "CloseStateMaster%", [] { return CloseSlot(kSlotStateMaster); });
 }
 
+EntityDbState& EntityDb() {
+  static EntityDbState state;
+  return state;
+}
+
+void ResetEntityDbState() { EntityDb() = EntityDbState{}; }
+
+bool InTransaction() { return EntityDb().inTransaction; }
+
 int BeginTrans() {
-  return Guarded(kModule, "BeginTrans%", [] { return Transaction(kOpBeginTrans); });
+  return Guarded(kModule, "BeginTrans%", [] {
+    int st = Transaction(kOpBeginTrans);
+    if (st == 0) EntityDb().inTransaction = true;
+    return st;
+  });
 }
 
 int EndTrans() {
-  return Guarded(kModule, "EndTrans%", [] { return Transaction(kOpEndTrans); });
+  return Guarded(kModule, "EndTrans%", [] {
+    int st = Transaction(kOpEndTrans);
+    // A commit that could not be made is given up rather than left open for the next
+    // change of the program to run into.
+    if (st != 0) Transaction(kOpAbortTrans);
+    EntityDb().inTransaction = false;
+    return st;
+  });
 }
 
 int AbortTrans() {
-  return Guarded(kModule, "AbortTrans%", [] { return Transaction(kOpAbortTrans); });
+  return Guarded(kModule, "AbortTrans%", [] {
+    int st = Transaction(kOpAbortTrans);
+    EntityDb().inTransaction = false;
+    return st;
+  });
 }
 
 int GetFileStats(int32_t& nRecords, int32_t& nKeys, int slot) {

@@ -26,10 +26,20 @@ int CloseEntityFiles();
 int OpenStateMaster();
 int CloseStateMaster();
 
-// Begin, end and abort a transaction on the scratch slot.
+// Begin, end and abort a transaction on the scratch slot. An end that fails aborts the
+// transaction, so that none is left open.
 int BeginTrans();
 int EndTrans();
 int AbortTrans();
+// Whether a transaction begun here is running.
+bool InTransaction();
+
+// The module's program-wide state; ResetEntityDbState is for program start-up.
+struct EntityDbState {
+  bool inTransaction = false;
+};
+EntityDbState& EntityDb();
+void ResetEntityDbState();
 
 // Record count and number of distinct values of key 0 of the file open in slot; the two
 // numbers are taken from the stat buffer whatever the status.

@@ -2,6 +2,7 @@
 
 #include "lib/entitydb/dbcall.h"
 #include "lib/entitydb/entities.h"
+#include "lib/entitydb/entity_files.h"
 #include "lib/entitydb/subsidiaries.h"
 #include "lib/system/btrieve.h"
 
@@ -26,7 +27,8 @@ int ReadParent(int op, const std::string& key, std::string& rec) {
 namespace parent_io {
 
 int ReadLocked(const std::string& structure, const std::string& entity, std::string& rec) {
-  return ReadParent(kOpGetEqual + kWaitLock, ParKey(structure, entity), rec);
+  int lock = InTransaction() ? kNoWaitLock : kWaitLock;
+  return ReadParent(kOpGetEqual + lock, ParKey(structure, entity), rec);
 }
 
 int Rewrite(std::string& rec) {

@@ -26,10 +26,13 @@ int GetFirstInStructure(std::string& entity, const std::string& structure, std::
 int GetNextInStructure(std::string& entity, const std::string& structure, std::string& parent);
 
 // Record-level access for the modules that rewrite a parent record. A rewrite always reads the
-// record under the record manager's wait lock, so that counters another workstation changes
-// meanwhile are not overwritten with stale values.
+// record under a record lock, so that counters another workstation changes meanwhile are not
+// overwritten with stale values. Outside a transaction the read waits while another
+// workstation holds the record. Inside one it does not wait: the transaction already holds the
+// files it has read, and the holder of the record may be waiting for them to finish its own
+// change; the read then fails with 19084 (in use) and the transaction is abandoned.
 namespace parent_io {
-// Reads (structure, entity) into rec (32 bytes) with a wait lock.
+// Reads (structure, entity) into rec (32 bytes) under a record lock.
 int ReadLocked(const std::string& structure, const std::string& entity, std::string& rec);
 // Writes back the record last read under lock (which releases the lock); when the write fails
 // the lock is released all the same.

@@ -62,20 +62,26 @@ int GetNextSub(const std::string& parent, const std::string& structure, std::str
   });
 }
 
+// The sub's parent record is taken under a record lock before the transaction starts, so that
+// the transaction never waits for a record while it holds files another workstation needs.
 int AddSub(const std::string& parent, const std::string& structure, const std::string& sub) {
   return Guarded(kModule, "AddSub%", [&] {
-    int st = BeginTrans();
+    std::string par;
+    int st = parent_io::ReadLocked(structure, sub, par);
     if (st != 0) return st;
+    st = BeginTrans();
+    if (st != 0) {
+      parent_io::Release();
+      return st;
+    }
     std::string rec = MakeSubRecord(structure, parent, sub);
     std::string key = rec.substr(0, 5);
     st = DbCall(kOpInsert, kSlotSub, rec, kSubRecLen, key, 0);
     if (st == 0) {
-      std::string par;
-      st = parent_io::ReadLocked(structure, sub, par);
-      if (st == 0) {
-        SetField(par, kParParent, parent);
-        st = parent_io::Rewrite(par);
-      }
+      SetField(par, kParParent, parent);
+      st = parent_io::Rewrite(par);
+    } else {
+      parent_io::Release();
     }
     if (st != 0) {
       AbortTrans();

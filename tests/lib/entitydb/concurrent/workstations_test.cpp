@@ -14,6 +14,7 @@
 #include "lib/entitydb/locks.h"
 #include "lib/entitydb/logic_files.h"
 #include "lib/entitydb/parents.h"
+#include "lib/entitydb/subsidiaries.h"
 #include "lib/system/btrieve.h"
 #include "tests/lib/entitydb/fixture/group.h"
 
@@ -147,9 +148,13 @@ TEST_F(Workstations, RewritesOfAParentRecordLoseNoLock) {
   EXPECT_EQ(g.Counts("FD", "A01")[4], kRaisers * kRaises);
 }
 
-// While workstations lock and release B02, another deletes it: a workstation that was granted
-// a lock finds the entity's parent record there until it has released it.
+// While workstations lock and release B02 and its subsidiary C03, another deletes B02: a
+// workstation that was granted a lock on B02 finds its parent record there until it has
+// released it, and the deletion, once through, leaves C03 without a parent.
 TEST_F(Workstations, ADeletionRacingLocksNeverDeletesALockedEntity) {
+  g.Open();
+  g.Link("FD", "B02", {"C03"});
+  g.Close();
   const std::vector<std::string> structures = {"FD", "SE", "CA"};
   std::vector<Body> bodies;
   for (int w = 0; w < 4; ++w) {
@@ -162,16 +167,37 @@ TEST_F(Workstations, ADeletionRacingLocksNeverDeletesALockedEntity) {
           std::this_thread::sleep_for(std::chrono::milliseconds(1));
           continue;
         }
-        std::string parent;
-        if (GetParent("B02", s, parent) != 0) return 5;
-        std::this_thread::sleep_for(std::chrono::microseconds(500));
-        if (GetParent("B02", s, parent) != 0) return 6;
+        // The record must be there while the lock is held; a read the record manager could
+        // not make for a busy file is made again.
+        for (int look = 0; look < 2; ++look) {
+          int r;
+          std::string parent;
+          while ((r = GetParent("B02", s, parent)) == kBtvFileLocked) {
+          }
+          if (r != 0) {
+            fprintf(stderr, "locker: B02 locked in %s, its parent record read gave %d\n",
+                    s.c_str(), r);
+            return 5;
+          }
+          std::this_thread::sleep_for(std::chrono::microseconds(500));
+        }
         if (UnlockEntity("B02", 1, s) != 0) return 7;
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
       }
       return 0;
     }));
   }
+  bodies.push_back(OnGroup([] {
+    for (int i = 0; i < 150; ++i) {
+      int st = LockEntity("C03", 5, "FD");
+      if (st == kBtvFileLocked) continue;
+      if (st != 0) return 2;
+      while ((st = UnlockEntity("C03", 5, "FD")) == kBtvFileLocked) {
+      }
+      if (st != 0) return 3;
+    }
+    return 0;
+  }));
   bodies.push_back(OnGroup([] {
     auto end = std::chrono::steady_clock::now() + std::chrono::seconds(40);
     while (std::chrono::steady_clock::now() < end) {
@@ -187,11 +213,54 @@ TEST_F(Workstations, ADeletionRacingLocksNeverDeletesALockedEntity) {
     }
     return 3;
   }));
-  EXPECT_EQ(entfix::RunWorkstations(bodies, 60), std::vector<int>(5, 0));
+  EXPECT_EQ(entfix::RunWorkstations(bodies, 60), std::vector<int>(6, 0));
   g.Open();
   for (const auto& s : structures) EXPECT_EQ(g.ParentRec(s, "B02"), "") << s;
   std::string rec = "B02";
   EXPECT_EQ(GetEntity(rec), kBtvKeyNotFound);
+  std::string parent;
+  ASSERT_EQ(GetParent("C03", "FD", parent), 0);
+  EXPECT_EQ(parent, "   ");
+  EXPECT_EQ(g.Counts("FD", "C03"), std::vector<int>(8, 0));
+  EXPECT_TRUE(g.AllRecords("dbsubrec.btv", kSubRecLen).empty());
+}
+
+// A workstation linking and unlinking B02 under A01 (a transaction that waits for B02's parent
+// record) while another locks and releases B02 there: neither hangs, and the counters and the
+// link end consistent. A lock refused because the file stayed busy is given up cleanly.
+TEST_F(Workstations, LinkingWhileAnotherLocksTheSubsidiaryNeverHangs) {
+  std::vector<Body> bodies;
+  bodies.push_back(OnGroup([] {
+    for (int i = 0; i < 30; ++i) {
+      int st = AddSub("A01", "FD", "B02");
+      if (st == kBtvFileLocked) continue;
+      if (st != 0) return 2;
+      while ((st = RemoveSub("A01", "FD", "B02")) == kBtvFileLocked) {
+      }
+      if (st != 0) return 3;
+    }
+    return 0;
+  }));
+  for (int w = 0; w < 2; ++w) {
+    bodies.push_back(OnGroup([] {
+      for (int i = 0; i < 100; ++i) {
+        int st = LockEntity("B02", 5, "FD");
+        if (st == kBtvFileLocked) continue;
+        if (st != 0) return 2;
+        while ((st = UnlockEntity("B02", 5, "FD")) == kBtvFileLocked) {
+        }
+        if (st != 0) return 3;
+      }
+      return 0;
+    }));
+  }
+  EXPECT_EQ(entfix::RunWorkstations(bodies, 90), std::vector<int>(3, 0));
+  g.Open();
+  EXPECT_EQ(g.Counts("FD", "B02"), std::vector<int>(8, 0));
+  std::string parent;
+  ASSERT_EQ(GetParent("B02", "FD", parent), 0);
+  EXPECT_EQ(parent, "   ");
+  EXPECT_TRUE(g.AllRecords("dbsubrec.btv", kSubRecLen).empty());
 }
 
 }  // namespace
