@@ -1,6 +1,14 @@
 // The record manager: keyed record files on SQLite, one database per file at the path the drive
 // table resolves. Positions, record locks between processes, and transactions that span every
 // file the process touches. Callers keep a 128-byte position block per open file.
+//
+// Each process has its own record manager (there is no resident one): its files are attached to
+// one SQLite connection, so a transaction commits in all of them or in none, also when the
+// process is killed. One connection holds at most 10 files: outside a transaction the files
+// take turns; a transaction takes in the files open when its first call runs (up to 10), and a
+// call in it on any other file is refused with 40. Record locks are single-record locks of the
+// position block; they go with an update, a delete, an unlock, the next locked read, a close, a
+// reset and the end of the process. Open modes other than read-only (-2) open normally.
 #pragma once
 #include <string>
 
