@@ -99,7 +99,7 @@ int GetBEGuide(BEFileCtl& beFile, BEGuide& guide, const std::string& op, int loc
     if (status == 0 && op != "=" && !GuideInScope(found)) status = kBtvEndOfFile;
     if (status == 0 && s.lastMode == 'A') {
       // The whole record, fetched by position so that a walk keeps its place.
-      int size = std::max<int>(GetLE16(head, 14), 4);
+      int size = std::max<int>(static_cast<uint16_t>(GetLE16(head, 14)), 4);
       std::string rec(size, '\0');
       int plen = 4;
       status = BtrieveFar(22, beFile.slot, rec.data(), plen, s.guideKey, 0);
