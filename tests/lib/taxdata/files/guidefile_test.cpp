@@ -275,4 +275,52 @@ TEST_F(GuideFile, TwoWritersLoseNoValue) {
   EXPECT_EQ(v, std::to_string(2 * kRounds));
 }
 
+// Two workstations write the same new guides at once: each write succeeds (the later one
+// updates what the other inserted), and every guide is there once.
+TEST_F(GuideFile, TwoWritersOfNewGuides) {
+  std::string name;
+  OpenBEFile(1, be_, name, 0);
+  constexpr int kGuides = 150;
+  auto writer = [&](char mark) {
+    inst_.NextProgram();
+    BEFileCtl mine;
+    std::string n;
+    if (OpenBEFile(0, mine, n, 0) != 0) return 1;
+    for (int i = 0; i < kGuides; ++i) {
+      BEGuide g = Key(9, "FD", 1, 0, 1, " ", i);
+      BERecordBuffer() = std::string(115, '\0') + mark;
+      if (int st = PutBEGuide(mine, g, "G")) {
+        fprintf(stderr, "guide %d: %d\n", i, st);
+        return 2;
+      }
+    }
+    OpenBEFile(1, mine, n, 0);
+    return 0;
+  };
+  pid_t kids[2];
+  for (int k = 0; k < 2; ++k) {
+    kids[k] = fork();
+    ASSERT_GE(kids[k], 0);
+    if (kids[k] == 0) _exit(writer(k ? 'b' : 'a'));
+  }
+  for (pid_t kid : kids) {
+    int status = 0;
+    waitpid(kid, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << WEXITSTATUS(status);
+  }
+  inst_.NextProgram();
+  ASSERT_EQ(OpenBEFile(0, be_, name, 0), 0);
+  SetBEGuideScope(1, "000000009", "FD", 0, 0, 0, "");
+  BEGuide g;
+  int count = 0;
+  for (int st = GetBEGuide(be_, g, "F", 0, "A"); st == 0; st = GetBEGuide(be_, g, "+", 0, "A")) {
+    EXPECT_EQ(g.seqNo, count);
+    const char v = BERecordBuffer().back();
+    EXPECT_TRUE(v == 'a' || v == 'b');
+    ++count;
+  }
+  EXPECT_EQ(count, kGuides);
+  SetBEGuideScope(0, "", "", 0, 0, 0, "");
+}
+
 }  // namespace
