@@ -323,4 +323,40 @@ TEST_F(GuideFile, TwoWritersOfNewGuides) {
   SetBEGuideScope(0, "", "", 0, 0, 0, "");
 }
 
+// A write to a guide that another workstation holds waits for it instead of failing.
+TEST_F(GuideFile, WriteWaitsForTheHolderOfTheGuide) {
+  const BEGuide k = Key(8, "FD", 1, 0, 1, " ", 0);
+  ASSERT_EQ(Put(k, "first"), 0);
+  std::string name;
+  OpenBEFile(1, be_, name, 0);
+  int ready[2];
+  ASSERT_EQ(pipe(ready), 0);
+  pid_t holder = fork();
+  ASSERT_GE(holder, 0);
+  if (holder == 0) {
+    inst_.NextProgram();
+    BEFileCtl mine;
+    std::string n;
+    BEGuide g = k;
+    if (OpenBEFile(0, mine, n, 0) != 0 || GetBEGuide(mine, g, "=", 2, "A") != 0) _exit(1);
+    if (write(ready[1], "x", 1) != 1) _exit(2);
+    usleep(300 * 1000);
+    BERecordBuffer() = BERecordBuffer().substr(0, 115) + "holder";
+    _exit(PutBEGuide(mine, g, "U") == 0 ? 0 : 3);
+  }
+  char c;
+  ASSERT_EQ(read(ready[0], &c, 1), 1);
+  inst_.NextProgram();
+  ASSERT_EQ(OpenBEFile(0, be_, name, 0), 0);
+  EXPECT_EQ(Put(k, "waiter"), 0);  // locked now: waits for the holder's write
+  int status = 0;
+  waitpid(holder, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  BEGuide g = k;
+  ASSERT_EQ(GetBEGuide(be_, g, "=", 0, "A"), 0);
+  EXPECT_EQ(BERecordBuffer().substr(115), "waiter");
+  close(ready[0]);
+  close(ready[1]);
+}
+
 }  // namespace
