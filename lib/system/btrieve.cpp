@@ -157,11 +157,13 @@ int BtrieveFar(int op, int& slot, void* data, int& dataLen, std::string& key, in
   }
 
   if (call) {
+    // A free slot is called with a blank block of its own, so that the call does not take it.
     Slot& sl = s.slots[slot];
-    if (sl.posBlock.size() != recmgr::kPosBlockSize) sl.posBlock.assign(recmgr::kPosBlockSize, ' ');
+    std::string freeBlock(recmgr::kPosBlockSize, ' ');
+    char* block = sl.posBlock.size() == recmgr::kPosBlockSize ? sl.posBlock.data() : freeBlock.data();
     int calls = 0;
     do {
-      status = recmgr::RecMgrCall(op, sl.posBlock.data(), data, dataLen, key, keyNum);
+      status = recmgr::RecMgrCall(op, block, data, dataLen, key, keyNum);
       if (status != 0) status += kStatusBase;
     } while (status == kBtvFileLocked && ++calls < kMaxCalls);
   }

@@ -106,11 +106,16 @@ TEST_F(BtrieveTest, SlotsComeFromTheTopAndRunOut) {
   ASSERT_EQ(Close(slots[4]), 0);
   EXPECT_EQ(Open("F:\\DATA\\MORE.BTV", slot), 0);
   EXPECT_EQ(slot, 16);
-  // Reset frees every slot.
+  // Reset frees every slot, also when it is made on a slot of a file.
   std::string key;
-  int len = 0, zero = 0;
-  EXPECT_EQ(BtrieveFar(recmgr::kOpReset, zero, nullptr, len, key, 0), 0);
+  int len = 0, five = 5;
+  EXPECT_EQ(BtrieveFar(recmgr::kOpReset, five, nullptr, len, key, 0), 0);
   for (int s = 0; s <= kBtvSlots; ++s) EXPECT_FALSE(BtrieveSlotInUse(s)) << s;
+  // A call on a free slot fails and leaves it free.
+  std::string rec = "A...";
+  len = 4;
+  EXPECT_EQ(BtrieveFar(recmgr::kOpInsert, five, rec.data(), len, key, 0), kBtvFileNotOpen);
+  EXPECT_FALSE(BtrieveSlotInUse(5));
 }
 
 TEST_F(BtrieveTest, FailuresLeaveTheTableClean) {
