@@ -87,14 +87,7 @@ int LockEntity(const std::string& entity, int kind, const std::string& structure
       return kBtvRecordLocked;
     }
     if (kind > 0) rec[CountAt(kind)] = static_cast<char>(LockCount(rec, kind) + 1);
-    st = parent_io::Rewrite(rec);
-    if (st != 0 || kind == 0) return st;
-    // A write to a record that another workstation's deletion removed meanwhile can come back
-    // as done: a lock counts as granted only when the record is still there.
-    std::string key = rec.substr(0, kParKeyLen);
-    std::string data(kParentRecLen, ' ');
-    int check = DbCall(kOpGetEqual + kKeyOnly, kSlotParent, data, kParentRecLen, key, 0);
-    return check == kBtvKeyNotFound ? check : 0;
+    return parent_io::Rewrite(rec);
   });
 }
 

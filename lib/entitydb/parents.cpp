@@ -34,8 +34,15 @@ int ReadLocked(const std::string& structure, const std::string& entity, std::str
 int Rewrite(std::string& rec) {
   std::string key = rec.substr(0, kParKeyLen);
   int st = DbCall(kOpUpdate, kSlotParent, rec, kParentRecLen, key, 0);
-  if (st != 0) Release();
-  return st;
+  if (st != 0) {
+    Release();
+    return st;
+  }
+  // A write to a record that another workstation's deletion removed meanwhile can come back
+  // as done: the rewrite counts only when the record is still there.
+  std::string data(kParentRecLen, ' ');
+  int check = DbCall(kOpGetEqual + kKeyOnly, kSlotParent, data, kParentRecLen, key, 0);
+  return check == 19004 ? check : 0;
 }
 
 void Release() {
