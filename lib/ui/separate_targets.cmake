@@ -1,21 +1,26 @@
 # The code-list stores and the library's empty hooks stay out of lib_ui: a program links one
 # store (lib_ui_codelist, the plain work file, or lib_ui_codelist_btv, the record-manager work
-# file) and either its own form and list hooks or lib_ui_nohooks.
+# file) and either its own form and list hooks or lib_ui_nohooks. Each empty pair is its own
+# object, so a program that writes one pair still takes the other from lib_ui_nohooks.
 get_target_property(_lib_ui_sources lib_ui SOURCES)
-list(FILTER _lib_ui_sources EXCLUDE REGEX "/(codelist|codelist_btv|nohooks)\\.cpp$")
+list(FILTER _lib_ui_sources EXCLUDE REGEX "/(codelist|codelist_btv|nohooks_[a-z]+)\\.cpp$")
 set_property(TARGET lib_ui PROPERTY SOURCES ${_lib_ui_sources})
 
-function(_lib_ui_part name source)
-  add_library(${name} STATIC ${CMAKE_CURRENT_SOURCE_DIR}/${source})
+function(_lib_ui_part name)
+  cmake_parse_arguments(A "" "" "SOURCES;DEPS" ${ARGN})
+  add_library(${name} STATIC ${A_SOURCES})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
   target_compile_options(${name} PRIVATE ${KELBRY_WARNINGS})
-  target_link_libraries(${name} PUBLIC ${ARGN})
+  target_link_libraries(${name} PUBLIC ${A_DEPS})
 endfunction()
 
-_lib_ui_part(lib_ui_codelist codelist.cpp lib_ui lib_system)
+_lib_ui_part(lib_ui_codelist SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/codelist.cpp
+             DEPS lib_ui lib_system)
 if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/codelist_btv.cpp)
-  _lib_ui_part(lib_ui_codelist_btv codelist_btv.cpp lib_ui lib_calc lib_system platform_recmgr)
+  _lib_ui_part(lib_ui_codelist_btv SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/codelist_btv.cpp
+               DEPS lib_ui lib_calc lib_system platform_recmgr)
 endif()
-if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/nohooks.cpp)
-  _lib_ui_part(lib_ui_nohooks nohooks.cpp lib_ui)
+file(GLOB _nohooks_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/nohooks_*.cpp)
+if(_nohooks_sources)
+  _lib_ui_part(lib_ui_nohooks SOURCES ${_nohooks_sources} DEPS lib_ui)
 endif()
