@@ -28,8 +28,8 @@ int RecheckNotInUse(const std::string& entity, const std::string& structure) {
   std::string key = Fit(structure, 2) + Fit(entity, 3);
   std::string rec(kParentRecLen, ' ');
   int st = DbCall(kOpGetEqual + kNoWaitLock, kSlotParent, rec, kParentRecLen, key, 0);
-  if (st == kBtvRecordLocked) return st;
-  if (st != 0) return 0;  // no record in this structure: nothing to test
+  if (st == kBtvKeyNotFound) return 0;  // no record in this structure: nothing to test
+  if (st != 0) return st;
   if (LockConflict(rec, 0, structure)) {
     parent_io::Release();
     return kBtvRecordLocked;
