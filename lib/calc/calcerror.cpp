@@ -1,0 +1,21 @@
+#include "lib/calc/calcerror.h"
+
+#include "lib/system/trace.h"
+#include "lib/ui/screen_output.h"
+
+namespace {
+CalcErrorState g_state;
+}
+
+CalcErrorState& CalcErrors() { return g_state; }
+void ResetCalcErrorState() { g_state = CalcErrorState{}; }
+
+int ShowCalcFailure(const std::string& proc, const std::string& message, int status) {
+  g_state.proc = proc;
+  g_state.message = message;
+  g_state.status = status;
+  ++g_state.count;
+  Trace().ErrorProcName = proc;
+  StatusMessage(message + " (" + proc + NumText(status) + ")");
+  return status;
+}

@@ -1,0 +1,18 @@
+// How the calculation modules report a failure: the procedure, its message and the status go to
+// the program-exception screen. Until that screen is in the library they go to the status line
+// and are kept here, so that a caller (and a test) can see the last one.
+#pragma once
+#include <string>
+
+struct CalcErrorState {
+  std::string proc;     // procedure of the last failure shown
+  std::string message;  // its message
+  int status = 0;       // its status
+  int count = 0;        // failures shown since the reset
+};
+
+CalcErrorState& CalcErrors();
+void ResetCalcErrorState();
+
+// Shows the failure and returns status.
+int ShowCalcFailure(const std::string& proc, const std::string& message, int status);
