@@ -362,6 +362,9 @@ int DoUpdate(Handle& h, void* data, int dataLen, std::string& key, int keyNum) {
       int n = BindRecord(up, f.def, record, blobs);
       sqlite3_bind_int64(up, n, h.pos);
       st = RunWrite(up);
+      // Another workstation may have deleted the record since the read above: nothing was
+      // changed then, and the update must not report success.
+      if (st == 0 && sqlite3_changes(sqlite3_db_handle(up)) == 0) st = kStatInvalidPositioning;
     }
   }
   if (st == kStatNotModifiable || st == kStatDuplicateKey || st == kStatFileLocked) {
@@ -389,6 +392,7 @@ int DoDelete(Handle& h) {
   if (st == 0) {
     sqlite3_bind_int64(del, 1, h.pos);
     st = RunWrite(del);
+    if (st == 0 && sqlite3_changes(sqlite3_db_handle(del)) == 0) st = kStatInvalidPositioning;
   }
   if (st == kStatFileLocked) {
     if (taken) ReleaseLock(h);

@@ -400,6 +400,19 @@ int UseFile(FileEntry& f) {
     }
     int rc = Exec("BEGIN");
     if (rc != SQLITE_OK) return StatusOf(rc);
+    // The transaction takes its files for writing before it reads any of them, as the original
+    // record manager's transactions did. A transaction that reads a file first and writes it
+    // later would get a busy answer at once when another workstation writes it (SQLite does not
+    // wait where waiting could deadlock); taken first, the lock is waited for as usual. Only the
+    // record-manager files are taken: the scratch main database stays untouched.
+    for (auto& [id, o] : s.files) {
+      if (!o->attached) continue;
+      rc = Exec("UPDATE " + o->alias() + ".meta SET spec=spec WHERE 0");
+      if (rc != SQLITE_OK) {
+        Exec("ROLLBACK");
+        return StatusOf(rc);
+      }
+    }
     s.txnRunning = true;
     for (auto& [id, o] : s.files) o->touched = o->attached;
   }
