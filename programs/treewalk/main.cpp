@@ -1,0 +1,36 @@
+// TREEWALK: calculation control of the current entity (field 8) in the current state
+// (field 17), started through the flow list; leaves its result in field 106 and hands over to
+// the program named in the common data.
+#include <cstdio>
+#include <string>
+
+#include "lib/calc/calcerror.h"
+#include "lib/calc/treewalk.h"
+#include "lib/entitydb/entity_files.h"
+#include "lib/system/startup.h"
+#include "lib/system/sysctl.h"
+#include "lib/system/trace.h"
+#include "lib/taxdata/taxdata.h"
+#include "programs/treewalk/calcinit.h"
+
+int main() {
+  StartProgramOrExit(kCalcInitModuleName);
+  ResetEntityDbState();
+  ResetTaxDataState();
+  ResetTreeWalkState();
+  ResetCalcErrorState();
+
+  int result = CalcInit(SysCtlFld(17), SysCtlFld(8));
+  SetSysCtlFld(106, NumText(result), "");
+  SetSysCtlFld(107, "0", "");
+  SetSysCtlFld(112, "0", "W");
+
+  const std::string next = SysCtl().ReturnProgram;
+  if (!next.empty()) {
+    std::string message;
+    RunProgramInPlace(next, {}, message);
+    fprintf(stderr, "treewalk: cannot run %s: %s\n", next.c_str(), message.c_str());
+    return 1;
+  }
+  return 0;
+}
