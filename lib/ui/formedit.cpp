@@ -1,0 +1,768 @@
+#include "lib/ui/formedit.h"
+
+#include <algorithm>
+#include <cctype>
+
+#include "lib/system/strnum.h"
+#include "lib/system/trace.h"
+#include "lib/ui/dialogs.h"
+#include "lib/ui/keytable.h"
+#include "lib/ui/lineedit.h"
+#include "lib/ui/screen_output.h"
+#include "platform/screen/screen.h"
+
+namespace {
+
+constexpr const char* kModule = "LWUIFRME";
+
+// Key values of the form.
+constexpr int kKeyEnterChar = 13, kKeyTab = 9, kKeyShiftTab = 15, kKeyEsc = 27;
+constexpr int kKeyUp = 72, kKeyDown = 80, kKeyPgUp = 73, kKeyPgDn = 81, kKeyLeft = 75,
+              kKeyRight = 77;
+constexpr int kKeyCtrlHome = 119, kKeyCtrlEnd = 117, kKeyF2 = 60, kKeyF5 = 63;
+constexpr int kKeySpace = 1, kKeyX = 2;  // values of the keys a choice or toggle field adds
+
+const char kRadioOn = 4;
+
+FormEditState g_state;
+
+bool Has(const std::string& s, char c) { return s.find(c) != std::string::npos; }
+
+std::string Fit(const std::string& text, int width) {
+  size_t w = static_cast<size_t>(std::max(width, 0));
+  std::string s = text.substr(0, std::min(text.size(), w));
+  s.resize(w, ' ');
+  return s;
+}
+
+std::string RTrim(std::string s) {
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\0')) s.pop_back();
+  return s;
+}
+
+std::string LTrim(std::string s) {
+  size_t i = s.find_first_not_of(' ');
+  return i == std::string::npos ? std::string() : s.substr(i);
+}
+
+std::string Upper(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return s;
+}
+
+bool IsNumericPicture(const std::string& p) {
+  if (Has(p, 'N') || Has(p, '\'')) return true;
+  return std::any_of(p.begin(), p.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+int PictureDigit(const std::string& p) {
+  for (char c : p) {
+    if (c >= '0' && c <= '9') return c - '0';
+  }
+  return -1;
+}
+
+bool ParseNumber(const std::string& text, double& out) {
+  std::string t = LTrim(RTrim(text));
+  if (t.empty()) {
+    out = 0;
+    return true;
+  }
+  int i = 0, d = 0, neg = 0;
+  if (CheckNumStr(t, i, d, neg) != 0) return false;
+  out = std::strtod(t.c_str(), nullptr);
+  return true;
+}
+
+// The items of a choice list: separated by "," when it has one, else of the field's width.
+std::vector<std::string> ChoiceItems(const std::string& list, int width) {
+  std::vector<std::string> items;
+  if (Has(list, ',')) {
+    size_t start = 0;
+    while (true) {
+      size_t comma = list.find(',', start);
+      items.push_back(Fit(list.substr(start, comma == std::string::npos ? std::string::npos
+                                                                          : comma - start),
+                          width));
+      if (comma == std::string::npos) break;
+      start = comma + 1;
+    }
+  } else if (width > 0) {
+    for (size_t i = 0; i < list.size(); i += static_cast<size_t>(width)) {
+      items.push_back(Fit(list.substr(i, static_cast<size_t>(width)), width));
+    }
+  }
+  return items;
+}
+
+bool IsLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+
+// One form run: the caller's arrays and the window.
+struct Form {
+  const std::string* formId = nullptr;
+  const FormOptions* opt = nullptr;
+  const std::vector<std::string>* labels = nullptr;
+  std::vector<FieldPosition>* pos = nullptr;
+  std::vector<std::string>* pics = nullptr;
+  const std::vector<std::string>* lists = nullptr;
+  std::vector<std::string>* values = nullptr;
+  int n = 0;
+  int cls = 1;
+  int top = 4, rows = 19, left = 1, width = 80;
+  int markerCol = 0;  // 0 = no markers
+  std::string savedTop, savedBottom;
+  bool drawn = false;
+  bool gotoAvailable = false;
+
+  const std::string& Pic(int f) const { return (*pics)[static_cast<size_t>(f - 1)]; }
+  std::string& Val(int f) { return (*values)[static_cast<size_t>(f - 1)]; }
+  const FieldPosition& Pos(int f) const { return (*pos)[static_cast<size_t>(f - 1)]; }
+  bool Skipped(int f) const { return Has(Pic(f), 'X') || Has(Pic(f), 'P'); }
+  std::string List(int f) const {
+    int idx = Pos(f).editList;
+    if (idx == 0) {
+      if (opt->listByIndexOnly != 0) return "";
+      idx = f;
+    }
+    if (idx < 1 || idx > static_cast<int>(lists->size())) return "";
+    return (*lists)[static_cast<size_t>(idx - 1)];
+  }
+  int FieldColour(int f) const {
+    if (Has(Pic(f), 'P')) return 7;
+    if (Has(Pic(f), 'O')) return cls == 4 ? 16 : 13;
+    return 2;
+  }
+  int LineCount() const { return static_cast<int>(labels->size()); }
+  int ScreenRow(int f) const { return top + Pos(f).row - g_state.firstLine; }
+  int ScreenCol(int f) const { return left + Pos(f).col - g_state.firstCol; }
+  bool Visible(int f) const {
+    const FieldPosition& p = Pos(f);
+    return p.row >= g_state.firstLine && p.row < g_state.firstLine + rows &&
+           p.col >= g_state.firstCol && p.col + p.width - 1 < g_state.firstCol + width;
+  }
+};
+
+int ScreenRowsNow() { return ScreenOutput().ScreenRows; }
+
+void ShowTypeLine(const std::string& text, int cls) {
+  DisplayField(ScreenRowsNow() - 1, 2, 78, cls, 0, "", text);
+}
+
+void ClearTypeLine() { DisplayField(ScreenRowsNow() - 1, 2, 78, 1, 0, "", ""); }
+
+void DrawField(Form& fm, int f, int cls) {
+  const std::string& p = fm.Pic(f);
+  if (Has(p, 'X')) return;
+  int row = fm.ScreenRow(f), col = fm.ScreenCol(f);
+  const FieldPosition& fp = fm.Pos(f);
+  std::string v = fm.Val(f);
+  if (p == "B") {
+    DisplayField(row, col - 1, 3, cls, 0, "", "(" + Fit(v, 1) + ")");
+  } else if (Has(p, 'T')) {
+    DisplayField(row, col - 1, 3, cls, 0, "", RTrim(v) == "X" ? "[X]" : "[ ]");
+  } else {
+    DisplayField(row, col, fp.width, cls, 0, p, v);
+  }
+  if (Has(p, '\x10')) {
+    DisplayField(row, col + fp.width, 1, fm.cls == 4 ? 16 : 13, 0, "", "\x10");
+  }
+}
+
+void DrawFormFields(Form& fm) {
+  for (int f = 1; f <= fm.n; ++f) {
+    if (fm.Visible(f)) DrawField(fm, f, fm.FieldColour(f));
+  }
+}
+
+void DrawWindow(Form& fm) {
+  for (int r = 0; r < fm.rows; ++r) {
+    int line = g_state.firstLine + r;
+    std::string text;
+    if (line >= 1 && line <= fm.LineCount()) {
+      const std::string& l = (*fm.labels)[static_cast<size_t>(line - 1)];
+      if (static_cast<int>(l.size()) >= g_state.firstCol) text = l.substr(g_state.firstCol - 1);
+    }
+    DisplayField(fm.top + r, fm.left, fm.width, fm.cls, 0, "", text);
+  }
+  if (fm.markerCol != 0) {
+    std::string up = g_state.firstLine > 1 ? std::string(1, '\x1E') : fm.savedTop;
+    std::string down = g_state.firstLine + fm.rows - 1 < fm.LineCount() ? std::string(1, '\x1F')
+                                                                       : fm.savedBottom;
+    DisplayField(fm.top, fm.markerCol, 1, fm.cls, 0, "", up);
+    DisplayField(fm.top + fm.rows - 1, fm.markerCol, 1, fm.cls, 0, "", down);
+  }
+  DrawFormFields(fm);
+}
+
+int FirstEditable(const Form& fm) {
+  for (int f = 1; f <= fm.n; ++f) {
+    if (!fm.Skipped(f)) return f;
+  }
+  return 0;
+}
+
+int LastEditable(const Form& fm) {
+  for (int f = fm.n; f >= 1; --f) {
+    if (!fm.Skipped(f)) return f;
+  }
+  return 0;
+}
+
+void ScrollForm(Form& fm, int f) {
+  int line = g_state.firstLine, col = g_state.firstCol;
+  if (f >= 1 && f <= fm.n) {
+    if (f == FirstEditable(fm)) {
+      line = 1;
+      col = 1;
+    } else if (f == LastEditable(fm)) {
+      line = std::max(1, fm.LineCount() - fm.rows + 1);
+    }
+    const FieldPosition& p = fm.Pos(f);
+    if (p.row < line) line = p.row;
+    if (p.row > line + fm.rows - 1) line = p.row - fm.rows + 1;
+    int from = std::max(1, p.col - 4);
+    int to = p.col + p.width - 1;
+    if (from < col) col = from;
+    if (to > col + fm.width - 1) col = to - fm.width + 1;
+    line = std::max(line, 1);
+    col = std::max(col, 1);
+  }
+  if (!fm.drawn || line != g_state.firstLine || col != g_state.firstCol) {
+    g_state.firstLine = line;
+    g_state.firstCol = col;
+    fm.drawn = true;
+    DrawWindow(fm);
+  }
+}
+
+bool ValidationKey(int key) {
+  switch (key) {
+    case 0: case kKeyEnterChar: case kKeyUp: case kKeyDown: case kKeyShiftTab: case kKeyTab:
+    case kKeyF2: case kKeyF5: case kKeyPgUp: case kKeyPgDn: case kKeyCtrlHome: case kKeyCtrlEnd:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// Edits (or, validateOnly, checks) one field at (row, col). err := 1 when the value was refused
+// (validate-only) or passed as a warning.
+void EditField(Form& fm, int row, int col, int width, std::string& value,
+               const std::string& picture, const std::string& editList, int& key, int& err,
+               bool validateOnly) {
+  key = 0;
+  err = 0;
+  std::string typeText = FieldTypeText(picture, editList, width);
+  int colour = Has(picture, 'O') ? (fm.cls == 4 ? 16 : 13) : 2;
+  bool typeLine = fm.opt->showTypeLine != 0;
+  if (validateOnly) {
+    if (Has(picture, 'T') || Has(picture, 'P')) return;
+    std::string v = value;
+    bool skip = Has(picture, 'r') &&
+                (RTrim(v).empty() || (IsNumericPicture(picture) && [&] {
+                   double d = 0;
+                   return ParseNumber(v, d) && d == 0;
+                 }()));
+    if (skip) return;
+    DisplayField(row, col, width, colour, kFormatForEdit, picture, v);
+    int k = 0;
+    std::string edited = InputField(row, col, width, colour, kFormatForEdit, "F" + picture, k);
+    value = k == -1 ? std::string() : edited;
+    std::string checked = value;
+    if (k == -1 || !FieldValueValid(picture, editList, width, checked)) {
+      err = 1;
+    } else {
+      value = checked;
+    }
+    return;
+  }
+  if (Has(picture, 'T')) {
+    SetKey(CharKeyCode(' '), kKeySpace, "");
+    SetKey(CharKeyCode('X'), kKeyX, "");
+    SetKey(CharKeyCode('x'), kKeyX, "");
+    if (typeLine) ShowTypeLine(typeText, 7);
+    std::string mark = RTrim(value) == "X" ? "X" : " ";
+    while (true) {
+      DisplayField(row, col - 1, 3, 3, 0, "", "[" + mark + "]");
+      int k = 0;
+      InputField(row, col, 1, 3, 0, "O", k);
+      if (k == kKeyUp || k == kKeyX) {
+        mark = "X";
+      } else if (k == kKeyDown) {
+        mark = " ";
+      } else if (k == kKeySpace) {
+        mark = mark == "X" ? " " : "X";
+      } else {
+        key = k;
+        break;
+      }
+    }
+    value = scr::GetText(row - 1, col - 1, 1) == "X" ? "X" : " ";
+    SetKey(CharKeyCode(' '), 0, "");
+    SetKey(CharKeyCode('X'), 0, "");
+    SetKey(CharKeyCode('x'), 0, "");
+    DisplayField(row, col - 1, 3, colour, 0, "", value == "X" ? "[X]" : "[ ]");
+    return;
+  }
+  if (Has(picture, 'P')) return;
+  bool choice = Has(picture, 'V');
+  if (choice) SetKey(CharKeyCode(' '), kKeySpace, "");
+  bool refused = false;
+  while (true) {
+    if (typeLine || refused) ShowTypeLine(typeText, refused ? 5 : 7);
+    if (Has(picture, 'I')) ScreenOutput().FormattedText = value;
+    DisplayField(row, col, width, 3, 0, picture, value);
+    int k = 0;
+    std::string v = InputField(row, col, width, 3, 0, picture, k);
+    while (choice && k == kKeySpace) {
+      std::vector<std::string> items = ChoiceItems(editList, width);
+      if (!items.empty()) {
+        std::string cur = Fit(Upper(v), width);
+        size_t next = 0;
+        for (size_t i = 0; i < items.size(); ++i) {
+          if (Upper(items[i]) == cur) {
+            next = (i + 1) % items.size();
+            break;
+          }
+        }
+        v = items[next];
+      }
+      DisplayField(row, col, width, 3, 0, picture, v);
+      v = InputField(row, col, width, 3, 0, picture, k);
+    }
+    key = k;
+    if (refused) ClearTypeLine();
+    // F5 that ends the form at once (key modes 2 and 3) takes the field as it stands.
+    bool quickF5 = k == kKeyF5 && (fm.opt->keyMode == 2 || fm.opt->keyMode == 3);
+    if (!ValidationKey(k) || quickF5) {
+      value = v;
+      break;
+    }
+    bool numeric = IsNumericPicture(picture);
+    bool skip = false;
+    if (Has(picture, 'r')) {
+      double d = 0;
+      skip = RTrim(v).empty() || (numeric && ParseNumber(v, d) && d == 0);
+    }
+    std::string checked = v;
+    if (skip || FieldValueValid(picture, editList, width, checked)) {
+      value = skip ? v : checked;
+      break;
+    }
+    scr::Beep();
+    if (Has(picture, 'W') && fm.opt->warningsRefuse == 0) {
+      value = v;
+      err = 1;
+      break;
+    }
+    value = v;
+    refused = true;
+  }
+  DisplayField(row, col, width, colour, 0, picture, value);
+  if (choice) SetKey(CharKeyCode(' '), 0, "");
+}
+
+// A radio group: the run of "B" fields around field f.
+void ChooseOne(Form& fm, int& f, int& key) {
+  int first = f, last = f;
+  while (first > 1 && fm.Pic(first - 1) == "B") --first;
+  while (last < fm.n && fm.Pic(last + 1) == "B") ++last;
+  int chosen = first;
+  for (int i = first; i <= last; ++i) {
+    if (!fm.Val(i).empty() && fm.Val(i)[0] == kRadioOn) chosen = i;
+  }
+  if (fm.opt->showTypeLine != 0) {
+    ShowTypeLine(" Type:Choose one (\x18\x19\x1B\x1A)", 7);
+  }
+  std::string saved;
+  SaveKeys(saved, 0);
+  SetKey(ExtendedKeyCode(kKeyLeft), kKeyLeft, "");
+  SetKey(ExtendedKeyCode(kKeyRight), kKeyRight, "");
+  while (true) {
+    for (int i = first; i <= last; ++i) {
+      fm.Val(i) = std::string(1, i == chosen ? kRadioOn : ' ');
+      if (fm.Visible(i)) DrawField(fm, i, i == chosen ? 3 : fm.FieldColour(i));
+    }
+    int k = 0;
+    InputField(fm.ScreenRow(chosen), fm.ScreenCol(chosen), 1, 3, 0, "O", k);
+    if (k == kKeyUp || k == kKeyLeft) {
+      chosen = chosen == first ? last : chosen - 1;
+    } else if (k == kKeyDown || k == kKeyRight) {
+      chosen = chosen == last ? first : chosen + 1;
+    } else {
+      key = k;
+      break;
+    }
+  }
+  for (int i = first; i <= last; ++i) {
+    fm.Val(i) = std::string(1, i == chosen ? kRadioOn : ' ');
+    if (fm.Visible(i)) DrawField(fm, i, fm.FieldColour(i));
+  }
+  RestoreKeys(saved);
+  f = key == kKeyShiftTab ? first : last;
+}
+
+void CallHook(void (*hook)(const std::string&, std::vector<FieldPosition>&,
+                           std::vector<std::string>&, std::vector<std::string>&, int&, int&,
+                           int&),
+              Form& fm, int& key, int& field, int& status) {
+  hook(*fm.formId, *fm.pos, *fm.values, *fm.pics, key, field, status);
+}
+
+void DrawPromptLine(const Form& fm) {
+  DisplayField(ScreenRowsNow() - 3, 2, 78, fm.cls, 0, "", std::string(78, '\xC4'));
+}
+
+void GotoFieldNumber(Form& fm, int& field, int& key, int& status) {
+  int promptRow = ScreenRowsNow() - 3;
+  int k = 0;
+  int number = field;
+  while (true) {
+    DisplayField(promptRow, 2, 78, 4, 0, "", "Field:");
+    DisplayField(promptRow, 8, 3, 2, 0, "", std::to_string(number));
+    std::string text = InputField(promptRow, 8, 3, 3, 0, "N", k);
+    double d = 0;
+    number = ParseNumber(text, d) ? static_cast<int>(d) : 0;
+    if (number >= 1 && number <= fm.n) break;
+    if (k == kKeyEsc) {
+      number = 1;
+      break;
+    }
+    ShowMessage("No such field number on this screen.");
+  }
+  int f = number;
+  for (int i = 0; i < fm.n && fm.Skipped(f); ++i) f = f % fm.n + 1;
+  field = f;
+  key = k;
+  CallHook(FieldEnterHook, fm, key, field, status);
+  if (status != 0) return;
+  if (k == 0 || k == kKeyEnterChar) {
+    if (field >= 1 && field <= fm.n) {
+      int err = 0;
+      std::string list = fm.List(field);
+      const FieldPosition& p = fm.Pos(field);
+      DisplayField(promptRow, 2, 78, 4, 0, "", "Field:");
+      EditField(fm, promptRow, 12, std::min(p.width, 68), fm.Val(field), fm.Pic(field), list,
+                key, err, false);
+      if (fm.Visible(field)) DrawField(fm, field, fm.FieldColour(field));
+    }
+  } else if (k == kKeyF2) {
+    DrawPromptLine(fm);
+  }
+}
+
+int ValidateForm(Form& fm) {
+  for (int f = 1; f <= fm.n; ++f) {
+    const std::string& p = fm.Pic(f);
+    if (Has(p, 'X')) continue;
+    int key = 0, err = 0;
+    std::string list = fm.List(f);
+    EditField(fm, 1, 1, fm.Pos(f).width, fm.Val(f), p, list, key, err, true);
+    if (err != 0 && !(Has(p, 'W') && fm.opt->warningsRefuse == 0)) return f;
+  }
+  return 0;
+}
+
+void SetFormWindow(Form& fm) {
+  const FormOptions& o = *fm.opt;
+  fm.top = o.topRow <= 0 ? o.topRow + 4 : o.topRow;
+  fm.rows = o.rows <= 0 ? o.rows + ScreenRowsNow() - 6 : o.rows;
+  fm.left = o.leftColumn <= 0 ? 1 : o.leftColumn;
+  fm.width = o.width <= 0 ? 81 - fm.left : o.width;
+  fm.cls = o.colourClass == 0 ? 1 : o.colourClass;
+  fm.markerCol = 0;
+  if (fm.LineCount() > fm.rows) {
+    if (o.scrollBarColumn == 0) {
+      int c = fm.left + fm.width;
+      fm.markerCol = c <= 80 ? c : 0;
+    } else if (o.scrollBarColumn > 0) {
+      fm.markerCol = std::min(fm.left + o.scrollBarColumn, 80);
+    }
+  }
+  if (fm.markerCol != 0) {
+    fm.savedTop = scr::GetText(fm.top - 1, fm.markerCol - 1, 1);
+    fm.savedBottom = scr::GetText(fm.top + fm.rows - 2, fm.markerCol - 1, 1);
+  }
+}
+
+}  // namespace
+
+FormEditState& FormEditor() { return g_state; }
+void ResetFormEditState() { g_state = FormEditState{}; }
+
+std::string FieldTypeText(const std::string& picture, const std::string& editList, int width) {
+  std::string t;
+  if (Has(picture, 'O')) t = "Action";
+  if (Has(picture, 'T')) {
+    t = "Toggle - 'X' or '\x18' selects, '\x19' de-selects, Space Bar toggles";
+  }
+  if (IsNumericPicture(picture)) {
+    t = "Numeric";
+    int d = PictureDigit(picture);
+    if (d >= 0) t += "," + NumText(d) + " decimal places";
+  }
+  if (Has(picture, 'Y')) t = "Y/Blk=N";
+  if (Has(picture, 'a')) t = "Alphabetic";
+  if (Has(picture, 'G') || Has(picture, 'g')) t = "Alpha-Numeric, no blanks allowed";
+  if (Has(picture, 'V')) {
+    t = "Choice - <Space> selects";
+  } else if (Has(picture, 'D')) {
+    t = "Date";
+  } else if (Has(picture, 'E')) {
+    t = "Character Set";
+  }
+  if (Has(picture, 'R')) t += " Range:";
+  if (t.empty()) t = "String";
+  if (Has(picture, '+') && !Has(picture, 'R')) t += " (Must Be Positive) ";
+  if (!editList.empty()) {
+    std::string list = editList;
+    std::string add;
+    if (Has(picture, 'R')) {
+      std::replace(list.begin(), list.end(), ',', '-');
+      add = list;
+    } else {
+      if (width == 1) {
+        std::string shown;
+        for (char c : list) shown += c == ' ' ? std::string("<Blk>") : std::string(1, c);
+        list = shown;
+      }
+      add = "  Edit:" + list;
+    }
+    if (t.size() + add.size() <= 80) t += add;
+  }
+  if (t.size() < 74) t = " Type:" + t;
+  return t;
+}
+
+bool FieldValueValid(const std::string& picture, const std::string& editList, int width,
+                     std::string& value) {
+  const std::string& p = picture;
+  if (Has(p, 'Y') || Has(p, 'V') || Has(p, 'E') || Has(p, 'G') || Has(p, 'g')) {
+    value = Upper(value);
+  }
+  if (Has(p, 'Y') || Has(p, 'V')) {
+    std::string list = Has(p, 'Y') ? std::string("Y N") : editList;
+    if (Has(p, 'Y') && RTrim(value).empty()) value = "N";
+    std::string v = Fit(value, width);
+    if (Has(v, ',')) return false;
+    bool found = false;
+    for (const std::string& item : ChoiceItems(list, width)) {
+      if (Upper(item) == v) found = true;
+    }
+    if (Has(p, 'Y') && width == 1) found = v == "Y" || v == "N";
+    if (!found) return false;
+  } else if (Has(p, 'D')) {
+    // The number as BASIC's VAL reads it: a date such as 12/31/95 counts by its leading digits.
+    std::string t = LTrim(value);
+    double d = std::strtod(t.c_str(), nullptr);
+    if (d == 0 || d < -1) return false;
+    if (d != -1 && !(editList.size() >= 6 && d < 10000)) {
+      if (CheckDate(RTrim(LTrim(value)), editList) != 0) return false;
+    }
+  } else if (Has(p, 'H')) {
+    double d = 0;
+    if (!ParseNumber(value, d) || d < -1) return false;
+  } else if (Has(p, 'E')) {
+    for (char c : value) {
+      if (!Has(editList, c)) return false;
+    }
+  } else if (Has(p, 'R')) {
+    size_t comma = editList.find(',');
+    double lo = 0, hi = 0, d = 0;
+    if (comma == std::string::npos || !ParseNumber(editList.substr(0, comma), lo) ||
+        !ParseNumber(editList.substr(comma + 1), hi) || !ParseNumber(value, d)) {
+      return false;
+    }
+    if (d < lo || d > hi) return false;
+  }
+  if (Has(p, 'G') || Has(p, 'g')) {
+    std::string t = LTrim(RTrim(value));
+    if (t.empty()) {
+      if (Has(p, 'G')) return false;
+    } else {
+      if (static_cast<int>(t.size()) < width) {
+        t = std::string(static_cast<size_t>(width) - t.size(), '_') + t;
+      }
+      for (char c : t) {
+        if (!((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_')) return false;
+      }
+      value = t;
+    }
+  }
+  if (Has(p, 'a')) {
+    for (char c : RTrim(value)) {
+      if (!IsLetter(c)) return false;
+    }
+  }
+  if (Has(p, '+')) {
+    double d = 0;
+    if (!ParseNumber(value, d) || d <= 0) return false;
+  }
+  return true;
+}
+
+int FormEdit(const std::string& formId, const FormOptions& options,
+             const std::vector<std::string>& labels, int& field,
+             std::vector<FieldPosition>& positions, std::vector<std::string>& pictures,
+             const std::vector<std::string>& editLists, std::vector<std::string>& values,
+             const std::string& keyList) {
+  Trace().ModuleTraceName = std::string(kModule) + "/FormEdit%";
+  Form fm;
+  fm.formId = &formId;
+  fm.opt = &options;
+  fm.labels = &labels;
+  fm.pos = &positions;
+  fm.pics = &pictures;
+  fm.lists = &editLists;
+  fm.values = &values;
+  fm.n = static_cast<int>(pictures.size());
+  positions.resize(static_cast<size_t>(fm.n));
+  values.resize(static_cast<size_t>(fm.n));
+
+  // Without an editable field the search for one would never end.
+  if (FirstEditable(fm) == 0) return kFormNoEditableField;
+  if (field <= 0 || field > fm.n) field = 1;
+  while (fm.Skipped(field)) field = field % fm.n + 1;
+
+  {
+    size_t comma = keyList.find(',');
+    std::string f2;
+    if (comma != std::string::npos) {
+      size_t next = keyList.find(',', comma + 1);
+      f2 = keyList.substr(comma + 1, next == std::string::npos ? std::string::npos
+                                                               : next - comma - 1);
+    }
+    fm.gotoAvailable = !RTrim(f2).empty();
+  }
+  SetFormWindow(fm);
+  ScrollForm(fm, field);
+  std::string savedKeys;
+  if (options.keyMode != 3) SaveKeys(savedKeys, options.keyMode == 0 ? 1 : 0);
+  for (int k : {kKeyUp, kKeyDown, kKeyPgUp, kKeyPgDn, kKeyCtrlHome, kKeyCtrlEnd}) {
+    SetKey(ExtendedKeyCode(k), k, "");
+  }
+  SetKey(ExtendedKeyCode(kKeyShiftTab), kKeyShiftTab, "");
+  SetKey(CharKeyCode('\t'), kKeyTab, "");
+  SetKey(CharKeyCode('\x1B'), kKeyEsc, "Esc=Cancel");
+  SetFunctionKeys(keyList);
+  ShowKeys();
+
+  int key = 0, status = 0;
+  CallHook(FormStartHook, fm, key, field, status);
+  while (key != kKeyEsc && field >= 1 && field <= fm.n && status == 0) {
+    CallHook(FieldEnterHook, fm, key, field, status);
+    if (status != 0 || field < 1 || field > fm.n) break;
+    key = 0;
+    if (!Has(fm.Pic(field), 'X')) {
+      ScrollForm(fm, field);
+      if (g_state.gotoMode && fm.gotoAvailable) {
+        GotoFieldNumber(fm, field, key, status);
+        if (status != 0) break;
+      } else if (fm.Pic(field) == "B") {
+        ChooseOne(fm, field, key);
+      } else {
+        int err = 0;
+        std::string list = fm.List(field);
+        EditField(fm, fm.ScreenRow(field), fm.ScreenCol(field), fm.Pos(field).width,
+                  fm.Val(field), fm.Pic(field), list, key, err, false);
+      }
+    }
+    if (key != kKeyEsc && status == 0) {
+      CallHook(FieldExitHook, fm, key, field, status);
+      if (status != 0) break;
+    }
+    if (field < 1 || field > fm.n) break;
+    int moveEnd = 0;
+    int dir = 1;
+    bool afterF5 = false;
+    switch (key) {
+      case 0: case kKeyEnterChar: case kKeyTab: case kKeyDown:
+        if (field < fm.n) {
+          ++field;
+        } else if (options.noWrap == 0) {
+          field = 1;
+        }
+        break;
+      case kKeyShiftTab: case kKeyUp:
+        dir = -1;
+        if (field > 1) {
+          --field;
+        } else if (options.noWrap == 0) {
+          field = fm.n;
+        }
+        break;
+      case kKeyCtrlHome: field = 1; break;
+      case kKeyCtrlEnd: field = fm.n; dir = -1; break;
+      case kKeyPgUp: {
+        int row = fm.Pos(field).row;
+        int target = field;
+        for (int f = field - 1; f >= 1; --f) {
+          if (fm.Skipped(f)) continue;
+          target = f;
+          if (fm.Pos(f).row <= row - fm.rows) break;
+        }
+        field = target;
+        break;
+      }
+      case kKeyPgDn: {
+        dir = -1;
+        int row = fm.Pos(field).row;
+        int target = field;
+        for (int f = field + 1; f <= fm.n; ++f) {
+          if (fm.Skipped(f)) continue;
+          target = f;
+          if (fm.Pos(f).row >= row + fm.rows) break;
+        }
+        field = target;
+        break;
+      }
+      case kKeyF2:
+        g_state.gotoMode = !g_state.gotoMode;
+        if (!g_state.gotoMode) DrawPromptLine(fm);
+        break;
+      case kKeyF5:
+        afterF5 = true;
+        if (options.keyMode == 2 || options.keyMode == 3) {
+          status = 1;
+          break;
+        }
+        {
+          int bad = ValidateForm(fm);
+          if (bad != 0) {
+            field = bad;
+            ScrollForm(fm, field);
+            DrawFormFields(fm);
+            scr::Beep();
+          } else {
+            field = 0;
+            CallHook(FormAcceptHook, fm, key, field, status);
+          }
+        }
+        break;
+      default:
+        break;
+    }
+    if (field == 0 || status != 0) break;
+    if (afterF5) continue;
+    moveEnd = field;
+    bool wrapped = false;
+    for (int i = 0; i < fm.n && fm.Skipped(field); ++i) {
+      field += dir;
+      if (field > fm.n) {
+        field = 1;
+        wrapped = true;
+      } else if (field < 1) {
+        field = fm.n;
+        wrapped = true;
+      }
+    }
+    if (wrapped && options.noWrap != 0) field = moveEnd + (dir < 0 ? 1 : -1);
+  }
+  if (fm.markerCol != 0) {
+    DisplayField(fm.top, fm.markerCol, 1, fm.cls, 0, "", fm.savedTop);
+    DisplayField(fm.top + fm.rows - 1, fm.markerCol, 1, fm.cls, 0, "", fm.savedBottom);
+  }
+  if (options.keyMode != 3) RestoreKeys(savedKeys);
+  if (field == 0 && status == 0 && key != kKeyEsc) key = kKeyF5;
+  return key;
+}
