@@ -6,6 +6,7 @@
 #include "lib/system/dosfile.h"
 #include "lib/system/sysctl.h"
 #include "lib/system/trace.h"
+#include "lib/ui/exception.h"
 #include "lib/ui/screen_output.h"
 #include "platform/dos/basicfile.h"
 
@@ -307,7 +308,7 @@ void Report(int slot, int op, int index, int status) {
     g_state.report(text, status, ProcName());
     return;
   }
-  StatusMessage(text + " (" + std::to_string(status) + ") " + ProcName());
+  ProgramException(text, status, ProcName());
 }
 
 bool GoodSlot(int slot) { return slot >= 1 && slot <= kCodeListSlots; }

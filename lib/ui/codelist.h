@@ -37,7 +37,7 @@ int SetCodeList(int op, std::string& code, std::string& mark, std::string& desc,
 // Program start-up: every slot free, no page (work files are left where they are).
 void ResetCodeListState();
 
-// Where the store's failure report goes (the program-exception handler). Null: the status line.
+// Where the store's failure report goes. Null: the program-exception handler.
 // Kept by ResetCodeListState.
 using CodeListReport = void (*)(const std::string& text, int status, const std::string& proc);
 void SetCodeListReport(CodeListReport report);

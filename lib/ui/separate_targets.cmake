@@ -1,6 +1,7 @@
 # The code-list stores and the library's empty hooks stay out of lib_ui: a program links one
 # store (lib_ui_codelist, the plain work file, or lib_ui_codelist_btv, the record-manager work
-# file) and either its own form and list hooks or lib_ui_nohooks. Each empty pair is its own
+# file). The library's empty hooks (lib_ui_nohooks) come after lib_ui on every link line and
+# stand in for any hook pair the program does not define itself: each empty pair is its own
 # object, so a program that writes one pair still takes the other from lib_ui_nohooks.
 get_target_property(_lib_ui_sources lib_ui SOURCES)
 list(FILTER _lib_ui_sources EXCLUDE REGEX "/(codelist|codelist_btv|nohooks_[a-z]+)\\.cpp$")
@@ -22,5 +23,6 @@ if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/codelist_btv.cpp)
 endif()
 file(GLOB _nohooks_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/nohooks_*.cpp)
 if(_nohooks_sources)
-  _lib_ui_part(lib_ui_nohooks SOURCES ${_nohooks_sources} DEPS lib_ui)
+  _lib_ui_part(lib_ui_nohooks SOURCES ${_nohooks_sources})
+  target_link_libraries(lib_ui PUBLIC lib_ui_nohooks)
 endif()
