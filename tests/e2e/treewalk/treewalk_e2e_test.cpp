@@ -164,3 +164,20 @@ TEST(TreewalkE2EFailure, MissingControlFileIsTheResult) {
 }
 
 }  // namespace
+
+namespace {
+
+// The consolidation flag goes to the elimination entity's tax data; when that write fails the
+// current entity is the requested one again and the failure is the result.
+TEST(TreewalkE2EFailure, FailedConsolidationFlagRestoresTheEntity) {
+  Installation inst;
+  inst.Prepare("100", "FD", "FYLNAFDNN0XSNNN10");
+  std::string out;
+  ASSERT_EQ(inst.RunTreewalk(out), 0) << out;
+  EXPECT_EQ(inst.Field(106), " 19012    ");  // the elimination entity has no tax-data file
+  EXPECT_EQ(inst.Field(8), "100       ");
+  EXPECT_EQ(inst.Field(3), std::string(10, ' '));
+  EXPECT_EQ(inst.File("HNETP01"), Lines({"100 C"}));
+}
+
+}  // namespace
