@@ -10,7 +10,9 @@
 
 namespace {
 
-ScreenOutputState g_out;
+// Constant-initialised, so that a module may set its links (the diagnostic screen) while the
+// program's static objects are built.
+constinit ScreenOutputState g_out;
 
 // Colour classes 0-17 for colour displays.
 constexpr ColourPair kColourSet[kColourClasses] = {
