@@ -3,7 +3,10 @@
 #include "lib/calc/reqcheck.h"
 #include "lib/calc/structcheck.h"
 #include "lib/entitydb/logic_files.h"
+#include "lib/entitydb/entities.h"
+#include "lib/entitydb/records.h"
 #include "lib/entitydb/subsidiaries.h"
+#include "lib/system/trace.h"
 #include "tests/lib/calc/treewalk/sample_fixture.h"
 
 namespace {
@@ -56,6 +59,29 @@ TEST_F(WalkTest, CycleInTheStructureIsRefused) {
   w.reportTable = &table;
   EXPECT_EQ(TreeWalk(w, "100", "C"), 1);
   EXPECT_EQ(CalcErrors().message, "Stack space limits exceeded. Level  2");
+  EXPECT_EQ(w.level, 0);
+}
+
+// A chain of companies deeper than the walk follows is refused at the limit.
+TEST_F(WalkTest, StructureDeeperThanTheLimitIsRefused) {
+  auto code = [](int i) { return std::string(1, static_cast<char>('A' + i / 100)) +
+                                 static_cast<char>('0' + i / 10 % 10) +
+                                 static_cast<char>('0' + i % 10); };
+  const int depth = kMaxWalkLevel + 3;
+  for (int i = 0; i <= depth; ++i)
+    ASSERT_EQ(AddEntity(SizedRecord(code(i) + " CHAIN", kEntityRecLen)), 0);
+  for (int i = 1; i <= depth; ++i) ASSERT_EQ(AddSub(code(i - 1), "FD", code(i)), 0);
+  TreeWalkSettings().structure = "FD";
+  TreeWalkSettings().returnKind = "S";
+  TreeWalkParams w;
+  w.state = "FD";
+  w.printChoice = "A";
+  w.reportCodes = "00";
+  ReportTable table;
+  w.reportTable = &table;
+  EXPECT_EQ(TreeWalk(w, code(0), "C"), 1);
+  EXPECT_EQ(CalcErrors().message,
+            "Stack space limits exceeded. Level " + NumText(kMaxWalkLevel + 1));
   EXPECT_EQ(w.level, 0);
 }
 
