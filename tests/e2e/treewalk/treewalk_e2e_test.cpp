@@ -83,6 +83,7 @@ class Installation {
 struct Case {
   const char* name;
   const char* entity;
+  const char* state;
   const char* options;
   bool history;  // the sample's history and print files stay
   std::vector<std::string> clc, etp, aff, rpt;  // empty aff / rpt: no such file
@@ -93,29 +94,37 @@ const char kPrint[] = "F:\\QVDATA\\ABC\\";
 std::vector<Case> Cases() {
   const std::vector<std::string> aff = {"100    ", "200100 ", "300100 ", "900100E"};
   return {
-      {"ConsolidationCurrentExceptDivision", "100", "FYNNAFDNN0XSNNN10", true,
+      {"ConsolidationCurrentExceptDivision", "100", "FD", "FYNNAFDNN0XSNNN10", true,
        {"FYNNAFDNN0XSNNN10", "N S 300 310320", "Y C S 100 S 200 S 300 E 900"},
        {"100 C", "X", "100FD10S.QVP"}, aff, {}},
-      {"ConsolidationWithoutHistory", "100", "FYNNAFDNN0XSNNN10", false,
+      {"ConsolidationWithoutHistory", "100", "FD", "FYNNAFDNN0XSNNN10", false,
        {"FYNNAFDNN0XSNNN10", "N S 100 ", "N S 200 ", "N S 300 310320", "N S 900 ",
         "Y C S 100 S 200 S 300 E 900"},
        {"100 C", "X", "100FD10S.QVP"}, aff, {}},
-      {"ConsolidationPrintAllToDisk", "100", "FYNNAFDNN0DSNNN10", false,
+      {"ConsolidationPrintAllToDisk", "100", "FD", "FYNNAFDNN0DSNNN10", false,
        {"FYNNAFDNN0DSNNN10", "N S 100 ", "N S 200 ", "N S 300 310320", "N S 900 ",
         "Y C S 100 S 200 S 300 E 900"},
        {"100 C", "D", "100FD10S.QVP"}, aff, {}},
-      {"SingleWithDivisionsCurrent", "300", "FNNNNFDNN0XSNNN10", true,
+      {"SingleWithDivisionsCurrent", "300", "FD", "FNNNNFDNN0XSNNN10", true,
        {"FNNNNFDNN0XSNNN10", "Y S 300 310320"},
        {"300 S", "X", "300FD10S.QVP"}, {}, {}},
-      {"DivisionsModeWithoutHistory", "300", "FNNYNFDNN0XSNNN10", false,
+      {"DivisionsModeWithoutHistory", "300", "FD", "FNNYNFDNN0XSNNN10", false,
        {"FNNYNFDNN0XSNNN10", "N S 300 ", "N S 310 ", "N S 320 ", "Y S D 300 D 310 D 320"},
        {"300 C", "X", "300FD10S.QVP"}, {}, {}},
-      {"NothingToPrint", "200", "FNNNNFDNN0XSNNY", true,
+      {"NothingToPrint", "200", "FD", "FNNNNFDNN0XSNNY", true,
        {"FNNNNFDNN0XSNNY"}, {"200 S", "X", "200FD56S.QVP"}, {}, {}},
-      {"OutputToPrintFacilityHasNoNames", "100", "FYNNNFDNN0 SNNN10", true,
+      {"OutputToPrintFacilityHasNoNames", "100", "FD", "FYNNNFDNN0 SNNN10", true,
        {"FYNNNFDNN0 SNNN10", "N S 300 310320", "Y C S 100 S 200 S 300 E 900"},
        {"100 C"}, aff, {}},
-      {"ReportRequestForRecalculatedParents", "100", "FYNNRFDSN0XSN S10", true,
+      // The entity-print control file is not opened for this output, so the walk writes no
+      // entity lines into it; only the expected names are appended.
+      {"OtherOutputAppendsNamesOnly", "100", "FD", "FYNNAFDNN0PSNNN10", true,
+       {"FYNNAFDNN0PSNNN10", "N S 300 310320", "Y C S 100 S 200 S 300 E 900"},
+       {"100FD10S.QVP"}, aff, {}},
+      {"StateConsolidationWithoutHistory", "100", "CA", "SYNNACANN0XSNNN10", false,
+       {"SYNNACANN0XSNNN10", "N S 100 ", "N S 200 ", "N S 910 ", "Y C S 100 S 200 E 910"},
+       {"100 C", "X", "100CA10S.QVP"}, {}, {}},
+      {"ReportRequestForRecalculatedParents", "100", "FD", "FYNNRFDSN0XSN S10", true,
        {"FYNNRFDSN0XSN S10", "N S 300 310320", "Y C S 100 S 200 S 300 E 900"},
        {"100 C", "X", "100FD10S.QVP", "100FD90S.QVP", "100FD91S.QVP", "100FD92S.QVP",
         "100FD93S.QVP", "100FD94S.QVP", "100FD95S.QVP", "100FD96S.QVP", "100FD97S.QVP",
@@ -135,7 +144,7 @@ class TreewalkE2E : public ::testing::TestWithParam<Case> {};
 TEST_P(TreewalkE2E, LeavesTheFilesOfTheCalculation) {
   const Case& c = GetParam();
   Installation inst;
-  inst.Prepare(c.entity, "FD", c.options);
+  inst.Prepare(c.entity, c.state, c.options);
   if (!c.history) inst.RemoveHistoryAndPrintFiles();
   std::string out;
   ASSERT_EQ(inst.RunTreewalk(out), 0) << out;
