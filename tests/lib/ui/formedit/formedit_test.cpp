@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -301,6 +302,48 @@ TEST_F(FormEditTest, ValueRules) {
     EXPECT_EQ(FieldValueValid(c.picture, c.list, c.width, v), c.ok) << c.picture << " " << c.value;
     EXPECT_EQ(v, c.after) << c.picture << " " << c.value;
   }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(FormEditTest, ToggleAndRadioFields) {
+  struct Case { std::string keys; std::vector<std::string> values; int last; };
+  const std::vector<Case> cases = {
+      {"Space Tab Esc", {"X", "\x04", " ", " "}, 2},
+      {"\"x\" Down Tab Esc", {" ", "\x04", " ", " "}, 2},
+      {"Up Tab Esc", {"X", "\x04", " ", " "}, 2},
+      // Leaving the group goes on after its last member.
+      {"Tab Down Down Tab Esc", {" ", " ", " ", "\x04"}, 5},
+      {"Tab Up Tab Esc", {" ", " ", " ", "\x04"}, 5},  // wraps inside the group
+      {"Tab Right Tab Esc", {" ", " ", "\x04", " "}, 5},
+  };
+  for (const auto& c : cases) {
+    g_hooks = Hooks{};
+    labels_ = {"  Flag:", "  One:", "  Two:", "  Three:", "  Name:"};
+    positions_ = {{1, 12, 1, 0}, {2, 12, 1, 0}, {3, 12, 1, 0}, {4, 12, 1, 0}, {5, 12, 5, 0}};
+    pictures_ = {"T", "B", "B", "B", ""};
+    lists_ = {"", "", "", "", ""};
+    values_ = {" ", "\x04", " ", " ", ""};
+    int field = 1;
+    EXPECT_EQ(Run(c.keys, field), 27) << c.keys;
+    EXPECT_EQ(std::vector<std::string>(values_.begin(), values_.begin() + 4), c.values)
+        << c.keys;
+    EXPECT_EQ(g_hooks.entered.back(), c.last) << c.keys;
+  }
+}
+
+TEST_F(FormEditTest, GotoFieldNumber) {
+  ui_.SetKeys("F2 \"4\" Enter \"7\" Enter Esc");
+  int field = 1;
+  EXPECT_EQ(FormEdit("PN900", FormOptions{}, labels_, field, positions_, pictures_, lists_,
+                     values_, "Help,Goto,,,Accept"),
+            27);
+  EXPECT_EQ(values_[3], "7");
+  EXPECT_NE(std::find(g_hooks.entered.begin(), g_hooks.entered.end(), 4),
+            g_hooks.entered.end());
+  ResetFormEditState();
 }
 
 }  // namespace
