@@ -57,7 +57,7 @@ void ShowOtherInformation(int row) {
   Put(row, 2, 11, 7, " Rel:" + SysCtlFld(1));
   const TraceState& t = Trace();
   const device::LastDeviceError& dev = device::LastDevice();
-  const char* labels[5] = {"LAST DOSFile ERR/FILE", "LAST BTRIEVE ERR/FILE", "LAST RUN-TIME ERR(DEV)",
+  const char* labels[5] = {"LAST DOSFile ERR/FILE", "LAST BTRIEVE ERR/FILE", "LAST RUNTIME ERR(DEV)",
                            "LAST TRACECODE/PROC", "Far/Str/CM/DG/Stk/EMS"};
   // Trace codes have no counterpart on this platform: they are shown as 0.
   std::string values[5] = {

@@ -94,6 +94,7 @@ TEST_F(ExceptionTest, ScreenShowsTheFailure) {
   EXPECT_EQ(HeadlessUi::Text(11, 2, 9), " Rel:1.0 ");
   EXPECT_NE(HeadlessUi::Row(11).find(" Other Information "), std::string::npos);
   EXPECT_EQ(HeadlessUi::Text(12, 2, 21), "LAST DOSFile ERR/FILE");
+  EXPECT_EQ(HeadlessUi::Text(14, 2, 22), "LAST RUNTIME ERR(DEV) ");
   EXPECT_EQ(HeadlessUi::Text(16, 2, 21), "Far/Str/CM/DG/Stk/EMS");
 }
 
