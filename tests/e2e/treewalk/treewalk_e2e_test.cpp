@@ -49,6 +49,8 @@ class Installation {
     std::string rec = ReadFile(work() + "QVFDSC01");
     ASSERT_EQ(rec.size(), 3000u);
     SetField(rec, 8, entity);
+    // The federal id of the current entity, as the entity selection leaves it.
+    SetField(rec, 3, entity == "100" ? "123456789" : entity == "300" ? "314159265" : "");
     SetField(rec, 17, state);
     WriteFile(work() + "QVFDSC01", rec);
     WriteFile(work() + "HNCLC01", options + "\r\n");
@@ -124,6 +126,11 @@ std::vector<Case> Cases() {
       {"StateConsolidationWithoutHistory", "100", "CA", "SYNNACANN0XSNNN10", false,
        {"SYNNACANN0XSNNN10", "N S 100 ", "N S 200 ", "N S 910 ", "Y C S 100 S 200 E 910"},
        {"100 C", "X", "100CA10S.QVP"}, {}, {}},
+      // California's alternate form applies to 100: position 14 of line 1 becomes "A" and the
+      // laser print files are named with "_A".
+      {"StateLaserAlternateForm", "100", "CA", "SYLNACANN0XSNLN10", true,
+       {"SYLNACANN0XSNAN10", "N S 100 ", "N S 200 ", "N S 910 ", "Y C S 100 S 200 E 910"},
+       {"100 C", "X", "100CA_AS.QVP", "100CA10S.QVP"}, {}, {}},
       {"ReportRequestForRecalculatedParents", "100", "FD", "FYNNRFDSN0XSN S10", true,
        {"FYNNRFDSN0XSN S10", "N S 300 310320", "Y C S 100 S 200 S 300 E 900"},
        {"100 C", "X", "100FD10S.QVP", "100FD90S.QVP", "100FD91S.QVP", "100FD92S.QVP",
@@ -185,7 +192,7 @@ TEST(TreewalkE2EFailure, FailedConsolidationFlagRestoresTheEntity) {
   ASSERT_EQ(inst.RunTreewalk(out), 0) << out;
   EXPECT_EQ(inst.Field(106), " 19012    ");  // the elimination entity has no tax-data file
   EXPECT_EQ(inst.Field(8), "100       ");
-  EXPECT_EQ(inst.Field(3), std::string(10, ' '));
+  EXPECT_EQ(inst.Field(3), "123456789 ");
   EXPECT_EQ(inst.File("HNETP01"), Lines({"100 C"}));
 }
 
