@@ -83,7 +83,7 @@ TEST(DialogTerminal, MessageBoxAndHelpViewerInTmux) {
   ASSERT_EQ(Sh(Quote(testenv::BinDir() + "/mksample") + " " + Quote(root) + " >/dev/null"), 0);
   // The program runs from the sample's work directory with its settings; the terminal settings
   // before and after it, and its exit status, land beside the installation.
-  std::string command = ". " + Quote(root + "/env.sh") + " && cd \"$KELBRY_WORKDIR\" && stty -g > " +
+  std::string command = ". " + Quote(root + "/env.sh") + " && export SHELL=/bin/sh && cd \"$KELBRY_WORKDIR\" && stty -g > " +
                         Quote(dir.path() + "/before") + " && LC_ALL=C.UTF-8 " +
                         Quote(testenv::BinDir() + "/dialogdemo") + "; echo $? > " +
                         Quote(dir.path() + "/rc.tmp") + "; stty -g > " + Quote(dir.path() + "/after") +
@@ -123,6 +123,27 @@ TEST(DialogTerminal, MessageBoxAndHelpViewerInTmux) {
   tmux.Keys("Escape");
   screen = tmux.WaitFor("BACK FROM THE HELP");
   EXPECT_EQ(screen.find(" HELP "), std::string::npos) << screen;
+
+  // The exception screen: its help first (Esc leaves it), then Alt-S runs the user's shell and
+  // the screen is back after it.
+  tmux.Keys("F3");
+  screen = tmux.WaitFor("record-manager file was not found");
+  EXPECT_NE(screen.find("record-manager file was not found"), std::string::npos) << screen;
+  tmux.Keys("Escape");
+  screen = tmux.WaitFor(" Enter=Exit F1=Help");
+  EXPECT_NE(screen.find("PROGRAM EXCEPTION HAS OCCURRED"), std::string::npos) << screen;
+  tmux.Keys("M-s");
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  tmux.Keys("'echo SHELL-''RAN' Enter");
+  screen = tmux.WaitFor("SHELL-RAN");
+  EXPECT_NE(screen.find("SHELL-RAN"), std::string::npos) << screen;
+  tmux.Keys("'exit' Enter");
+  screen = tmux.WaitFor("PROGRAM EXCEPTION HAS OCCURRED");
+  EXPECT_NE(screen.find("PROGRAM EXCEPTION HAS OCCURRED"), std::string::npos) << screen;
+  EXPECT_EQ(screen.find("SHELL-RAN"), std::string::npos) << screen;
+  tmux.Keys("Enter");
+  screen = tmux.WaitFor("BACK FROM THE EXCEPTION SCREEN");
+  EXPECT_NE(screen.find("BACK FROM THE EXCEPTION SCREEN"), std::string::npos) << screen;
 
   // Leaving: the one-line question of the QV product.
   tmux.Keys("F10");
