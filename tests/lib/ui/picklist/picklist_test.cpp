@@ -418,3 +418,37 @@ TEST_F(PickListTest, FramedListShowsTitleRowsAndRestoresTheScreen) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(PickListTest, HeadingsAndSeparators) {
+  Build(kABC);
+  ListControl lc = Single();
+  std::vector<std::string> rows;
+  g_before = [&](std::string&, ListControl&, int&) {
+    for (int r = 4; r <= 13; ++r) rows.push_back(testenv::HeadlessUi::Text(r, 10, 18));
+  };
+  std::string value;
+  ui_.SetKeys("Enter");
+  EXPECT_EQ(SelectFromList(value, lc, "Pick", "Cd", "Name"), 0);
+  ASSERT_EQ(rows.size(), 10u);
+  // Heading on top + 2, separators on top + 3 and below the three rows, input below that.
+  EXPECT_EQ(rows[2].substr(2, 8), "Cd  Name");
+  const std::string sep = std::string(1, '\xC7') + std::string(16, '\xC4') + "\xB6";
+  EXPECT_EQ(rows[3], sep);
+  EXPECT_EQ(rows[4].substr(2, 10), "A1  first ");
+  EXPECT_EQ(rows[7], sep);
+  EXPECT_EQ(rows[8].substr(2, 2), "A1");
+  EXPECT_EQ(value, "A1");
+}
+
+TEST_F(PickListTest, WithoutCodeInputOnlyKeysWork) {
+  Build(kABC);
+  ListControl lc = Single();
+  lc.codeWidth = 0;
+  std::string value;
+  EXPECT_EQ(Run("Down Enter", lc, value), 0);
+  EXPECT_EQ(value, "B2");
+}
+
+}  // namespace
