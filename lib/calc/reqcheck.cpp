@@ -49,7 +49,6 @@ int CheckStateCalc(std::string& status, const std::string& state, const std::str
     if ((kind == "X" || kind == "Y") && line[3] == ' ') Fail(status, "X");
     if (kind == "V" && line[2] == ' ') Fail(status, "V");
   }
-  Trace().LastRunTimeError = 0;
   return result;
 }
 

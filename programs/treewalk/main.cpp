@@ -20,7 +20,14 @@ int main() {
   ResetTreeWalkState();
   ResetCalcErrorState();
 
-  int result = CalcInit(SysCtlFld(17), SysCtlFld(8));
+  int result = 0;
+  try {
+    result = CalcInit(SysCtlFld(17), SysCtlFld(8));
+  } catch (...) {
+    // Whatever went wrong inside, the caller still finds a result in field 106.
+    result = 51;
+    TrapModuleError(kCalcInitModuleName, result, 0);
+  }
   SetSysCtlFld(106, NumText(result), "");
   SetSysCtlFld(107, "0", "");
   SetSysCtlFld(112, "0", "W");
