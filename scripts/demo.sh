@@ -11,4 +11,6 @@ rm -rf "$root"
 # shellcheck disable=SC1091
 source "$root/env.sh"
 cd "${KELBRY_WORKDIR:-$root/c/QV/WORK}"
-exec "$top/${KELBRY_BUILD:-build}/bin/uidemo"
+"$top/${KELBRY_BUILD:-build}/bin/uidemo"
+# Then the dialogs: F1 the help viewer, F2 a message box, F3 the program-exception screen.
+exec "$top/${KELBRY_BUILD:-build}/bin/dialogdemo"
