@@ -106,6 +106,7 @@ int SelectEntity(std::string& code) {
 
 int SelectEntities(const std::string& value, const std::string& title, ListControl& lc) {
   StatusMessage("Reading Entity List");
+  lc = EntityListControl(2);
   int count = 0;
   int st = EntList(lc, count);
   if (st != 0) return st;

@@ -14,8 +14,8 @@ int EntList(ListControl& lc, int& count);
 // memory). 0 chosen, 1 no entity in the group, else the status of the list or the read.
 int SelectEntity(std::string& code);
 
-// Multiple selection over the entity list; the chosen entities stay marked in lc's list, which
-// the caller deletes. 1 when the group has no entity (no list is made).
+// Multiple selection over the entity list; lc is set up for it and its list keeps the chosen
+// entities marked for the caller, who deletes it. 1 when the group has no entity (no list).
 int SelectEntities(const std::string& value, const std::string& title, ListControl& lc);
 
 // Multiple selection of the entities to print, handed to the program's EtpInit.
