@@ -199,6 +199,9 @@ std::string AskYesNo(const std::string& prompt, const std::string& valid,
     bool cancelFirst = defaultAnswer == "N";
     int chosen = MessageBox(prompt, style, top, bottom, left, right,
                             cancelFirst ? "Cancel" : "OK", cancelFirst ? "OK" : "Cancel", "");
+    // No box could be shown (the window stack is full): nothing was asked, so nothing was
+    // confirmed either; the caller's default stands.
+    if (chosen == 0) return cancelFirst ? "N" : "Y";
     bool cancel = chosen == (cancelFirst ? 1 : 2);
     return cancel ? "N" : "Y";
   }

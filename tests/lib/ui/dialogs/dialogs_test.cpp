@@ -180,6 +180,17 @@ TEST_F(DialogTest, YesNoQuestion) {
   }
 }
 
+TEST_F(DialogTest, YesNoWithoutRoomForTheBoxKeepsTheDefault) {
+  struct Case { std::string def, answer; };
+  for (const Case& c : {Case{"N", "N"}, Case{"Y", "Y"}}) {
+    Start("", "HN");  // a key read would end the test program
+    int slots[6] = {};
+    for (int& s : slots) WindowOp(s, 4, 2, 5, 2, 10, "");
+    EXPECT_EQ(AskYesNo("Delete the group?", "YN", c.def), c.answer);
+    EXPECT_NE(HeadlessUi::Row(24).find("PARAMETER ERROR IN WINDOWOP: 0"), std::string::npos);
+  }
+}
+
 TEST_F(DialogTest, YesNoShowsDialogOutsideQVAndLineInQV) {
   Start("Enter", "HN");
   AskYesNo("Continue?", "YN", "N");
