@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "lib/system/btrieve.h"
+#include "lib/ui/dialogs.h"
 #include "lib/ui/helpview.h"
 #include "lib/ui/keytable.h"
 #include "lib/ui/screen_output.h"
@@ -178,6 +179,28 @@ TEST_F(HelpTest, MissingOrDamagedHelp) {
     EXPECT_FALSE(kbd::KeyAvailable()) << c.name;
     ExpectNothingOpen();
   }
+}
+
+TEST_F(HelpTest, FileThatIsNoHelpFileIsReportedNotShown) {
+  Start("Enter", {});
+  testenv::WriteFile(ui_.drives().c() + "/QV/HNFSHL", std::string(3000, 'x'));
+  int variant = 0;
+  ShowHelp("PN181", variant, "");
+  bool found = false;
+  for (const std::string& r : Dump()) found = found || r.find("Help is not available (PN181/ 0/ 19") != std::string::npos;
+  EXPECT_TRUE(found);
+  EXPECT_FALSE(kbd::KeyAvailable());
+  ExpectNothingOpen();
+}
+
+TEST_F(HelpTest, MessageBoxHelpKey) {
+  // F1 shows the style's help; the box then goes on with its buttons.
+  Start("F1 Esc Enter", {ThreePages()});
+  int top = 0, bottom = 0, left = 0, right = 0;
+  EXPECT_EQ(MessageBox("Save?", MessageBoxStyle{0, 0, "PN181"}, top, bottom, left, right, "Yes", "No", ""), 1);
+  EXPECT_EQ(Dump()[24], " Enter=Accept F1=Help");
+  EXPECT_FALSE(kbd::KeyAvailable());
+  ExpectNothingOpen();
 }
 
 }  // namespace
