@@ -1,7 +1,7 @@
 #include "lib/calc/calcerror.h"
 
 #include "lib/system/trace.h"
-#include "lib/ui/screen_output.h"
+#include "lib/ui/exception.h"
 
 namespace {
 CalcErrorState g_state;
@@ -16,6 +16,6 @@ int ShowCalcFailure(const std::string& proc, const std::string& message, int sta
   g_state.status = status;
   ++g_state.count;
   Trace().ErrorProcName = proc;
-  StatusMessage(message + " (" + proc + NumText(status) + ")");
+  ProgramException(message, status, proc);
   return status;
 }

@@ -1,6 +1,6 @@
 // How the calculation modules report a failure: the procedure, its message and the status go to
-// the program-exception screen. Until that screen is in the library they go to the status line
-// and are kept here, so that a caller (and a test) can see the last one.
+// the program-exception screen (or, in an unattended run, the batch exception log) and the last
+// one is kept here, so that a caller (and a test) can see it.
 #pragma once
 #include <string>
 

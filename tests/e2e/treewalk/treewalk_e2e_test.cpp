@@ -61,13 +61,16 @@ class Installation {
       if (ext == ".HIS" || ext == ".QVP") fs::remove(e.path());
     }
   }
-  int RunTreewalk(std::string& out) {
-    WriteFile(dir_.path() + "/keys", "");
+  // keys: Esc closes the exception help, Enter leaves the exception screen (none when nothing
+  // fails).
+  int RunTreewalk(std::string& out, const std::string& keys = "") {
+    WriteFile(dir_.path() + "/keys", keys);
     std::string cmd = "sh -c 'cd " + work() + " && . " + root_ + "/env.sh && KELBRY_KEYS=" +
                       dir_.path() + "/keys KELBRY_SCREEN=" + dir_.path() + "/screen " +
                       testenv::BinDir() + "/treewalk'";
     return testenv::Run(cmd, &out, {{"KELBRY_COMMON", ""}, {"TESTFLAG", ""}});
   }
+  std::string Screen() { return ReadFile(dir_.path() + "/screen"); }
   std::string Field(int n) { return ReadFile(work() + "QVFDSC01").substr((n - 1) * 10, 10); }
   std::string File(const std::string& name) {
     return fs::exists(work() + name) ? ReadFile(work() + name) : "<missing>";
@@ -174,7 +177,9 @@ TEST(TreewalkE2EFailure, MissingControlFileIsTheResult) {
   inst.Prepare("100", "FD", "F");
   std::filesystem::remove(inst.work() + "HNCLC01");
   std::string out;
-  ASSERT_EQ(inst.RunTreewalk(out), 0) << out;
+  ASSERT_EQ(inst.RunTreewalk(out, "Esc\nEnter\n"), 0) << out;
+  EXPECT_NE(inst.Screen().find("Error Opening CLC File C:\\QV\\WORK\\HNCLC01"), std::string::npos)
+      << inst.Screen();
   EXPECT_EQ(inst.Field(106), " 53       ");
   EXPECT_EQ(inst.File("HNETP01"), "<missing>");
 }
@@ -189,7 +194,9 @@ TEST(TreewalkE2EFailure, FailedConsolidationFlagRestoresTheEntity) {
   Installation inst;
   inst.Prepare("100", "FD", "FYLNAFDNN0XSNNN10");
   std::string out;
-  ASSERT_EQ(inst.RunTreewalk(out), 0) << out;
+  ASSERT_EQ(inst.RunTreewalk(out, "Esc\nEnter\n"), 0) << out;
+  EXPECT_NE(inst.Screen().find("Error writing to FD Screen 1."), std::string::npos)
+      << inst.Screen();
   EXPECT_EQ(inst.Field(106), " 19012    ");  // the elimination entity has no tax-data file
   EXPECT_EQ(inst.Field(8), "100       ");
   EXPECT_EQ(inst.Field(3), "123456789 ");

@@ -13,6 +13,7 @@
 #include "lib/calc/treewalk.h"
 #include "lib/entitydb/entity_files.h"
 #include "lib/system/startup.h"
+#include "lib/system/sysctl.h"
 #include "lib/taxdata/taxdata.h"
 #include "platform/dos/path.h"
 #include "tests/support/testenv.h"
@@ -26,7 +27,9 @@ class SampleTest : public ::testing::Test {
     const std::vector<std::pair<std::string, std::string>> env = {
         {"KELBRY_DRIVES", "C=" + root_ + "/c;F=" + root_ + "/f,remote"},
         {"WSID", "01"}, {"GID", "F:\\QVDATA\\ABC\\"}, {"QVP", "F:\\QV\\"}, {"MP", "C:\\QV\\"},
-        {"KELBRY_COMMON", "\x01"}, {"TESTFLAG", "\x01"}};
+        {"KELBRY_COMMON", "\x01"}, {"TESTFLAG", "\x01"},
+        {"KELBRY_KEYS", dir_.path() + "/keys"}, {"KELBRY_SCREEN", dir_.path() + "/screen"}};
+    testenv::WriteFile(dir_.path() + "/keys", "");
     for (const auto& [k, v] : env) env_.push_back(std::make_unique<testenv::ScopedEnv>(k, v));
     cwd_ = std::make_unique<testenv::ScopedCwd>(work());
     dos::ReloadDriveTable();
@@ -35,6 +38,8 @@ class SampleTest : public ::testing::Test {
     ResetTaxDataState();
     ResetTreeWalkState();
     ResetCalcErrorState();
+    // An unattended run: failures go to the batch exception log instead of waiting for a key.
+    SetSysCtlFld(98, "0001", "");
     ASSERT_EQ(OpenDB(), 0);
   }
   void TearDown() override {
