@@ -110,6 +110,12 @@ std::vector<Case> Cases() {
        {"FYNNAFDNN0DSNNN10", "N S 100 ", "N S 200 ", "N S 300 310320", "N S 900 ",
         "Y C S 100 S 200 S 300 E 900"},
        {"100 C", "D", "100FD10S.QVP"}, aff, {}},
+      // The flattened structure: the elimination entity first, then every company below the
+      // parent, each calculated as a single entity.
+      {"FlattenedStructureWithoutHistory", "100", "FD", "FYNFAFDNN0XSNNN10", false,
+       {"FYNFAFDNN0XSNNN10", "N S 100 ", "N S 900 ", "N S 200 ", "N S 300 310320",
+        "Y C S 100 E 900 S 200 S 300"},
+       {"100 C", "X", "100FD10S.QVP"}, {"100    ", "900100E", "200100 ", "300100 "}, {}},
       {"SingleWithDivisionsCurrent", "300", "FD", "FNNNNFDNN0XSNNN10", true,
        {"FNNNNFDNN0XSNNN10", "Y S 300 310320"},
        {"300 S", "X", "300FD10S.QVP"}, {}, {}},
