@@ -114,10 +114,14 @@ TEST_F(ExceptionTest, PanelShowsTheLastErrors) {
   EXPECT_EQ(HeadlessUi::Text(13, 23, 29), " 19012/F:\\QVDATA\\DBENTREC.BTV");
   EXPECT_EQ(HeadlessUi::Text(14, 23, 38), " 61/ 0/LWDBXXOC/OpenCloseDOSFile%(-1/)");
   EXPECT_EQ(HeadlessUi::Text(15, 23, 28), " 0/MCDEFINE/Main| 0/LWSYOTHR");
-  // Without expanded memory the figures end in "noEMM"; the field shows what fits in 57.
+  // Without expanded memory the figures end in "noEMM". The memory figures themselves are the
+  // host's and move between two readings, so only their shape is compared.
   std::string figures = DiagnosticMemoryFigures();
   EXPECT_EQ(figures.substr(figures.size() - 6), "|noEMM");
-  EXPECT_EQ(HeadlessUi::Text(16, 23, 12), figures.substr(0, 12));
+  std::string shown = HeadlessUi::Text(16, 23, 12);
+  ASSERT_EQ(shown.size(), 12u);
+  EXPECT_EQ(shown[0], ' ');
+  EXPECT_EQ(shown.find_first_not_of(" 0123456789/"), std::string::npos) << shown;
 }
 
 TEST_F(ExceptionTest, UnattendedRunLogsAndMarks) {
