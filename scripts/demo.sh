@@ -1,16 +1,33 @@
 #!/usr/bin/env bash
-# Builds everything, lays out a sample installation in ./sample (or $1) and runs a program of
-# the sample workstation in this terminal.
+# Builds everything, lays out a sample installation in ./sample (or $1) and runs the system on
+# its workstation: uidemo (start-up screen, Alt+E the entity list), dialogdemo (F1 the help
+# viewer, F2 a message box, F3 the program-exception screen), then TREEWALK, the calculation
+# control, on the current entity as the multi-calc runner would start it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 top=$(pwd)
+bin="$top/${KELBRY_BUILD:-build}/bin"
 bash scripts/build.sh
 root=${1:-$top/sample}
 rm -rf "$root"
-"${KELBRY_BUILD:-build}/bin/mksample" "$root"
+"$bin/mksample" "$root"
 # shellcheck disable=SC1091
 source "$root/env.sh"
 cd "${KELBRY_WORKDIR:-$root/c/QV/WORK}"
-"$top/${KELBRY_BUILD:-build}/bin/uidemo"
-# Then the dialogs: F1 the help viewer, F2 a message box, F3 the program-exception screen.
-exec "$top/${KELBRY_BUILD:-build}/bin/dialogdemo"
+"$bin/uidemo"
+"$bin/dialogdemo"
+
+# The calculation control file holds the request's options in its first line (a state
+# consolidation of California, printed to the printer); TREEWALK appends what to calculate and
+# writes the entity-print control file.
+printf 'SYNNACANN0XSNNN10\r\n' > HNCLC01
+keys=$(mktemp)
+trap 'rm -f "$keys"' EXIT
+KELBRY_KEYS=$keys "$bin/treewalk"
+clear 2>/dev/null || true
+echo "TREEWALK on the sample group ended with field 106 = $(cut -c1051-1060 QVFDSC01 | tr -d ' ')"
+for f in HNCLC01 HNETP01 HN851* VZRPT*; do
+  [ -f "$f" ] || continue
+  echo "--- $f"
+  tr -d '\r' < "$f"
+done
