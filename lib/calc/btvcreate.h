@@ -23,7 +23,8 @@ std::string BTFileSpec(int recLen, int nKeys, int nSegs, int autoInc, int varLen
 std::string BTKeySpec(int position, int length, int duplicates, int modifiable, int extType,
                       int segmented);
 
-// Creates fileName from spec (file specification, then one key specification per segment).
+// Creates fileName from the buffer given (the file specification, then one key specification
+// per segment).
 // An existing file is replaced, or left alone with 19059 when noOverwrite is not 0.
 // Returns 0, 19000 + record-manager status, or a run-time error number.
 int CreateBtrieveFile(const std::string& fileName, const std::string& spec, int noOverwrite);
