@@ -8,76 +8,22 @@
 #include <vector>
 
 #include "tests/support/testenv.h"
+#include "tests/support/tmux.h"
 
 namespace {
 
+using testenv::Lines;
 using testenv::ReadFile;
 using testenv::Run;
+using testenv::Tmux;
+using testenv::WaitForFile;
+
+const auto& Quote = testenv::ShellQuote;
 
 int Sh(const std::string& command) { return testenv::Run(command); }
 
-std::string Quote(const std::string& s) {
-  std::string out = "'";
-  for (char c : s) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return out + "'";
-}
-
-std::vector<std::pair<std::string, std::string>> Utf8() { return {{"LC_ALL", "C.UTF-8"}}; }
-
-// A tmux server of our own (its own socket in the test's folder) with one session.
-class Tmux {
- public:
-  explicit Tmux(const std::string& dir) : socket_(dir + "/tmux.sock") {}
-  ~Tmux() { Run(Cmd("kill-server") + " 2>/dev/null"); }
-  std::string Cmd(const std::string& args) const { return "tmux -S " + Quote(socket_) + " " + args; }
-  bool Start(const std::string& command) {
-    return Run(Cmd("new-session -d -s t -x 80 -y 25 " + Quote(command)), nullptr, Utf8()) == 0;
-  }
-  std::string Capture() const {
-    std::string out;
-    Run(Cmd("capture-pane -p -t t"), &out, Utf8());
-    return out;
-  }
-  // Waits until the pane shows text; the last capture either way.
-  std::string WaitFor(const std::string& text) const {
-    std::string screen;
-    for (int i = 0; i < 100; ++i) {
-      screen = Capture();
-      if (screen.find(text) != std::string::npos) break;
-      std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    return screen;
-  }
-  void Keys(const std::string& keys) const { Run(Cmd("send-keys -t t " + keys)); }
-
- private:
-  std::string socket_;
-};
-
-std::string WaitForFile(const std::string& path) {
-  std::string text;
-  for (int i = 0; i < 100; ++i) {
-    text = ReadFile(path);
-    if (!text.empty() && text.back() == '\n') break;
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  }
-  return text;
-}
-
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> out;
-  size_t start = 0;
-  while (start < text.size()) {
-    size_t nl = text.find('\n', start);
-    if (nl == std::string::npos) nl = text.size();
-    out.push_back(text.substr(start, nl - start));
-    start = nl + 1;
-  }
-  return out;
-}
-
 TEST(DialogTerminal, MessageBoxAndHelpViewerInTmux) {
-  if (Sh("sh -c 'command -v tmux' >/dev/null") != 0) GTEST_SKIP() << "tmux is not installed";
+  if (!testenv::HaveTmux()) GTEST_SKIP() << "tmux is not installed";
   testenv::TempDir dir;
   std::string root = dir.path() + "/sample";
   ASSERT_EQ(Sh(Quote(testenv::BinDir() + "/mksample") + " " + Quote(root) + " >/dev/null"), 0);
