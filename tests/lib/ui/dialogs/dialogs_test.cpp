@@ -8,6 +8,7 @@
 #include "lib/ui/screen_output.h"
 #include "lib/ui/window.h"
 #include "tests/support/ui_fixture.h"
+#include "tests/support/ui_start.h"
 
 namespace {
 
@@ -16,34 +17,13 @@ using testenv::ReadFile;
 using testenv::ScopedEnv;
 
 // A headless run whose screen dump (the screen at the last key wait) can be read back.
-class DialogTest : public ::testing::Test {
+class DialogTest : public testenv::UiStartTest {
  protected:
-  DialogTest() : dumpPath_(ui_.drives().root() + "/screen.txt"), dump_("KELBRY_SCREEN", dumpPath_) {}
   void Start(const std::string& keys, const std::string& product = "QV") {
-    ui_.SetKeys(keys);
-    ui_.ResetAll();
-    ui_.WriteControlFile({{6, product}});
-    InitScreen();
-    ResetKeyTable();
-    ResetWindowState();
-    SetFunctionKeys(",,,,,,,,,Exit");
-    ShowKeys();
+    Begin(keys, {{6, product}});
+    OpenScreen();
+    ShowExitKey();
   }
-  // The dumped screen's rows (UTF-8).
-  std::vector<std::string> Dump() const {
-    std::vector<std::string> rows;
-    std::string text = ReadFile(dumpPath_);
-    size_t start = 0;
-    while (start < text.size() && rows.size() < 25) {
-      size_t nl = text.find('\n', start);
-      rows.push_back(text.substr(start, nl - start));
-      start = nl + 1;
-    }
-    return rows;
-  }
-  HeadlessUi ui_;
-  std::string dumpPath_;
-  ScopedEnv dump_;
 };
 
 TEST_F(DialogTest, AutoSizedBoxCentresLinesAndDefaultsToOk) {

@@ -17,6 +17,7 @@
 #include "lib/ui/window.h"
 #include "tests/support/helpfile.h"
 #include "tests/support/ui_fixture.h"
+#include "tests/support/ui_start.h"
 
 namespace {
 
@@ -26,17 +27,14 @@ using testenv::ReadFile;
 using testenv::ScopedEnv;
 using testenv::WriteFile;
 
-class ExceptionTest : public ::testing::Test {
+class ExceptionTest : public testenv::UiStartTest {
  protected:
-  ExceptionTest() : dumpPath_(ui_.drives().root() + "/screen.txt"), dump_("KELBRY_SCREEN", dumpPath_) {}
   // Home and system directory C:\QV\; with help, the exception help file C:\QV\LWFSEH holds the
   // text of status 53.
   void Start(const std::string& keys, bool help, std::map<int, std::string> fields = {}) {
-    ui_.SetKeys(keys);
-    ui_.ResetAll();
     fields.insert({{6, "QV"}, {50, "QV"}, {52, "C"}, {53, "QVDATA"}, {54, "\\QVDATA"}, {55, "F"},
                    {8, "100"}, {3, "123456789"}, {1, "1.0"}});
-    ui_.WriteControlFile(fields);
+    Begin(keys, fields);
     mkdir((ui_.drives().c() + "/QV").c_str(), 0755);
     std::remove((ui_.drives().c() + "/QV/LWFSEH").c_str());
     if (help) {
@@ -44,24 +42,8 @@ class ExceptionTest : public ::testing::Test {
       HelpText t{"00053", 0, 40, 3, 1, 10, {"The file was not found."}};
       ASSERT_EQ(testenv::WriteHelpFile(ui_.drives().c() + "/QV/LWFSEH", {t}, error), 0) << error;
     }
-    InitScreen();
-    ResetKeyTable();
-    ResetWindowState();
+    OpenScreen();
   }
-  std::vector<std::string> Dump() const {
-    std::vector<std::string> rows;
-    std::string text = ReadFile(dumpPath_);
-    size_t start = 0;
-    while (start < text.size() && rows.size() < 25) {
-      size_t nl = text.find('\n', start);
-      rows.push_back(text.substr(start, nl - start));
-      start = nl + 1;
-    }
-    return rows;
-  }
-  HeadlessUi ui_;
-  std::string dumpPath_;
-  ScopedEnv dump_;
 };
 
 TEST(ExceptionHelpIdTest, FiveDigitsWithLeadingZeros) {

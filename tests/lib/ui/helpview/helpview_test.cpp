@@ -11,6 +11,7 @@
 #include "lib/ui/window.h"
 #include "tests/support/helpfile.h"
 #include "tests/support/ui_fixture.h"
+#include "tests/support/ui_start.h"
 
 namespace {
 
@@ -29,42 +30,22 @@ HelpText ThreePages() {
   return t;
 }
 
-class HelpTest : public ::testing::Test {
+class HelpTest : public testenv::UiStartTest {
  protected:
-  HelpTest() : dumpPath_(ui_.drives().root() + "/screen.txt"), dump_("KELBRY_SCREEN", dumpPath_) {}
   // A workstation of manager HN whose help file C:\QV\HNFSHL holds texts.
   void Start(const std::string& keys, const std::vector<HelpText>& texts) {
-    ui_.SetKeys(keys);
-    ui_.ResetAll();
-    ui_.WriteControlFile({{6, "QV"}, {18, "HN"}, {50, "QV"}, {52, "C"}});
+    Begin(keys, {{6, "QV"}, {18, "HN"}, {50, "QV"}, {52, "C"}});
     if (!texts.empty()) {
       std::string error;
       ASSERT_EQ(testenv::WriteHelpFile(ui_.drives().c() + "/QV/HNFSHL", texts, error), 0) << error;
     }
-    InitScreen();
-    ResetKeyTable();
-    ResetWindowState();
-    SetFunctionKeys(",,,,,,,,,Exit");
-    ShowKeys();
-  }
-  std::vector<std::string> Dump() const {
-    std::vector<std::string> rows;
-    std::string text = ReadFile(dumpPath_);
-    size_t start = 0;
-    while (start < text.size() && rows.size() < 25) {
-      size_t nl = text.find('\n', start);
-      rows.push_back(text.substr(start, nl - start));
-      start = nl + 1;
-    }
-    return rows;
+    OpenScreen();
+    ShowExitKey();
   }
   static void ExpectNothingOpen() {
     for (int s = 1; s <= kBtvSlots; ++s) EXPECT_FALSE(BtrieveSlotInUse(s)) << s;
     for (const WindowSlot& w : Windows().slots) EXPECT_EQ(w.inUse, 0);
   }
-  HeadlessUi ui_;
-  std::string dumpPath_;
-  ScopedEnv dump_;
 };
 
 TEST_F(HelpTest, FileNameFollowsTheWorkstation) {
