@@ -94,6 +94,12 @@ int Run(const std::string& command, std::string* out,
   return WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
 }
 
+std::string ShellQuote(const std::string& s) {
+  std::string out = "'";
+  for (char c : s) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return out + "'";
+}
+
 std::string BinDir() {
   const char* b = getenv("KELBRY_BIN");
   return b ? b : KELBRY_BIN;

@@ -62,6 +62,9 @@ void WriteFile(const std::string& hostPath, const std::string& bytes);  // creat
 int Run(const std::string& command, std::string* out = nullptr,
         const std::vector<std::pair<std::string, std::string>>& env = {});
 
+// s quoted for /bin/sh: in single quotes, with every single quote spelt out.
+std::string ShellQuote(const std::string& s);
+
 // Folder of the built programs and tools.
 std::string BinDir();
 // The source tree.

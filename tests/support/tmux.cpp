@@ -7,12 +7,6 @@
 
 namespace testenv {
 
-std::string ShellQuote(const std::string& s) {
-  std::string out = "'";
-  for (char c : s) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return out + "'";
-}
-
 bool HaveTmux() { return Run("sh -c 'command -v tmux' >/dev/null") == 0; }
 
 std::vector<std::pair<std::string, std::string>> Utf8Env() { return {{"LC_ALL", "C.UTF-8"}}; }

@@ -7,9 +7,6 @@
 
 namespace testenv {
 
-// s quoted for /bin/sh: in single quotes, with every single quote spelt out.
-std::string ShellQuote(const std::string& s);
-
 // Whether tmux is on PATH (the terminal tests skip without it).
 bool HaveTmux();
 

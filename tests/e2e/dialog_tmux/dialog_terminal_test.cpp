@@ -7,6 +7,7 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/sample.h"
 #include "tests/support/testenv.h"
 #include "tests/support/tmux.h"
 
@@ -20,13 +21,11 @@ using testenv::WaitForFile;
 
 const auto& Quote = testenv::ShellQuote;
 
-int Sh(const std::string& command) { return testenv::Run(command); }
-
 TEST(DialogTerminal, MessageBoxAndHelpViewerInTmux) {
   if (!testenv::HaveTmux()) GTEST_SKIP() << "tmux is not installed";
   testenv::TempDir dir;
   std::string root = dir.path() + "/sample";
-  ASSERT_EQ(Sh(Quote(testenv::BinDir() + "/mksample") + " " + Quote(root) + " >/dev/null"), 0);
+  ASSERT_EQ(testenv::BuildSample(root), 0);
   // The program runs from the sample's work directory with its settings; the terminal settings
   // before and after it, and its exit status, land beside the installation.
   std::string command = ". " + Quote(root + "/env.sh") + " && export SHELL=/bin/sh && cd \"$KELBRY_WORKDIR\" && stty -g > " +

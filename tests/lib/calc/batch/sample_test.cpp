@@ -6,6 +6,7 @@
 #include "lib/entitydb/entity_files.h"
 #include "platform/dos/path.h"
 #include "tests/lib/calc/batch/batch_fixture.h"
+#include "tests/support/sample.h"
 #include "tests/support/testenv.h"
 
 namespace {
@@ -13,12 +14,8 @@ namespace {
 TEST(BatchSample, GroupsOfTheSampleTable) {
   testenv::TempDir root;
   std::string out;
-  ASSERT_EQ(testenv::Run(testenv::BinDir() + "/mksample " + root.path(), &out), 0) << out;
-  testenv::ScopedEnv drives("KELBRY_DRIVES",
-                            "C=" + root.path() + "/c;F=" + root.path() + "/f,remote");
-  testenv::ScopedEnv gid("GID", "F:\\QVDATA\\ABC\\");
-  testenv::ScopedEnv qvp("QVP", "F:\\QV\\");
-  dos::ReloadDriveTable();
+  ASSERT_EQ(testenv::BuildSample(root.path(), &out), 0) << out;
+  testenv::ScopedSettings settings(testenv::SampleGroupSettings(root.path()));
   batchfix::ResetRecordManager();
 
   int slot = 0;

@@ -16,6 +16,7 @@
 #include "lib/system/sysctl.h"
 #include "lib/taxdata/taxdata.h"
 #include "platform/dos/path.h"
+#include "tests/support/sample.h"
 #include "tests/support/testenv.h"
 
 class SampleTest : public ::testing::Test {
@@ -23,16 +24,14 @@ class SampleTest : public ::testing::Test {
   void SetUp() override {
     root_ = dir_.path() + "/s";
     std::string out;
-    ASSERT_EQ(testenv::Run(testenv::BinDir() + "/mksample " + root_, &out), 0) << out;
-    const std::vector<std::pair<std::string, std::string>> env = {
-        {"KELBRY_DRIVES", "C=" + root_ + "/c;F=" + root_ + "/f,remote"},
-        {"WSID", "01"}, {"GID", "F:\\QVDATA\\ABC\\"}, {"QVP", "F:\\QV\\"}, {"MP", "C:\\QV\\"},
-        {"KELBRY_COMMON", "\x01"}, {"TESTFLAG", "\x01"},
-        {"KELBRY_KEYS", dir_.path() + "/keys"}, {"KELBRY_SCREEN", dir_.path() + "/screen"}};
+    ASSERT_EQ(testenv::BuildSample(root_, &out), 0) << out;
+    testenv::Settings env = testenv::SampleSettings(root_);
+    env.insert(env.end(), {{"KELBRY_COMMON", "\x01"}, {"TESTFLAG", "\x01"},
+                           {"KELBRY_KEYS", dir_.path() + "/keys"},
+                           {"KELBRY_SCREEN", dir_.path() + "/screen"}});
     testenv::WriteFile(dir_.path() + "/keys", "");
-    for (const auto& [k, v] : env) env_.push_back(std::make_unique<testenv::ScopedEnv>(k, v));
+    settings_ = std::make_unique<testenv::ScopedSettings>(env);
     cwd_ = std::make_unique<testenv::ScopedCwd>(work());
-    dos::ReloadDriveTable();
     ResetSystemModules();
     ResetEntityDbState();
     ResetTaxDataState();
@@ -46,8 +45,7 @@ class SampleTest : public ::testing::Test {
     CloseDB();
     ResetSystemModules();
     cwd_.reset();
-    env_.clear();
-    dos::ReloadDriveTable();
+    settings_.reset();
   }
   std::string work() const { return root_ + "/c/QV/WORK/"; }
   std::string printDir() const { return root_ + "/f/QVDATA/ABC/"; }
@@ -56,6 +54,6 @@ class SampleTest : public ::testing::Test {
  private:
   testenv::TempDir dir_;
   std::string root_;
-  std::vector<std::unique_ptr<testenv::ScopedEnv>> env_;
+  std::unique_ptr<testenv::ScopedSettings> settings_;
   std::unique_ptr<testenv::ScopedCwd> cwd_;
 };

@@ -16,6 +16,7 @@
 #include "lib/system/btrieve.h"
 #include "platform/dos/path.h"
 #include "platform/recmgr/recmgr.h"
+#include "tests/support/sample.h"
 #include "tests/support/testenv.h"
 
 namespace {
@@ -23,12 +24,8 @@ namespace {
 TEST(EntityDbSample, SampleGroupIsConsistent) {
   testenv::TempDir root;
   std::string out;
-  ASSERT_EQ(testenv::Run(testenv::BinDir() + "/mksample " + root.path(), &out), 0) << out;
-  testenv::ScopedEnv drives("KELBRY_DRIVES",
-                            "C=" + root.path() + "/c;F=" + root.path() + "/f,remote");
-  testenv::ScopedEnv gid("GID", "F:\\QVDATA\\ABC\\");
-  testenv::ScopedEnv qvp("QVP", "F:\\QV\\");
-  dos::ReloadDriveTable();
+  ASSERT_EQ(testenv::BuildSample(root.path(), &out), 0) << out;
+  testenv::ScopedSettings settings(testenv::SampleGroupSettings(root.path()));
   recmgr::ResetRecMgrState();
   ResetBtrieveState();
   ASSERT_EQ(OpenDB(), 0);

@@ -7,6 +7,7 @@
 #include "lib/system/sysctl.h"
 #include "lib/system/trace.h"
 #include "platform/process/common_data.h"
+#include "tests/support/sample.h"
 #include "tests/support/workstation.h"
 
 namespace {
@@ -173,7 +174,7 @@ TEST_F(HandoverProcess, ADamagedHandOverOrABadWsidStopsTheProgram) {
 TEST(SampleInstallation, AProgramStartsOnTheSampleWorkstation) {
   testenv::TempDir root;
   std::string out;
-  ASSERT_EQ(testenv::Run(testenv::BinDir() + "/mksample " + root.path(), &out), 0) << out;
+  ASSERT_EQ(testenv::BuildSample(root.path(), &out), 0) << out;
   std::string cmd = ". " + root.path() + "/env.sh && cd \"$KELBRY_WORKDIR\" && exec " +
                     std::string(HANDOVER_HELPER) + " show";
   ASSERT_EQ(testenv::Run("/bin/sh -c '" + cmd + "'", &out, {{"TESTFLAG", ""}}), 0) << out;

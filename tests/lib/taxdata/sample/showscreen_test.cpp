@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/ems/handles.h"
+#include "tests/support/sample.h"
 #include "tests/support/testenv.h"
 
 namespace {
@@ -9,11 +10,10 @@ namespace {
 class SampleScreens : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_EQ(testenv::Run(testenv::BinDir() + "/mksample " + dir_.path()), 0);
+    ASSERT_EQ(testenv::BuildSample(dir_.path()), 0);
   }
   void TearDown() override {
-    testenv::ScopedEnv drives("KELBRY_DRIVES", "C=" + dir_.path() + "/c;F=" + dir_.path() +
-                                                   "/f,remote");
+    testenv::ScopedEnv drives("KELBRY_DRIVES", testenv::SampleDriveTable(dir_.path()));
     ReleaseAllEmsPages();
   }
   int Show(const std::string& args, std::string& out,
