@@ -1,38 +1,24 @@
 #include "lib/ui/codelist.h"
 
 #include <algorithm>
-#include <cstdlib>
 
 #include "lib/system/dosfile.h"
 #include "lib/system/sysctl.h"
 #include "lib/system/trace.h"
-#include "lib/ui/exception.h"
-#include "lib/ui/screen_output.h"
 #include "platform/dos/basicfile.h"
+
+using clpages::Fit;
 
 namespace {
 
 constexpr const char* kModule = "LWUISCLR";
 constexpr int kWorkFileMode = 0x1320;  // binary, read and write, exclusive
-constexpr int kFreeMemory = 65536 - 12288;  // the far memory a page may use
 
 PlainCodeListState g_state;
 
 std::string ProcName() { return std::string(kModule) + "/SetCodeList%"; }
 
-std::string Word(int v) {
-  std::string s(2, '\0');
-  s[0] = static_cast<char>(v & 0xFF);
-  s[1] = static_cast<char>((v >> 8) & 0xFF);
-  return s;
-}
-
-std::string Fit(const std::string& text, size_t width) {
-  std::string s = text.substr(0, width);
-  s.resize(width, ' ');
-  return s;
-}
-
+// Trailing blanks and zero bytes go.
 std::string RTrim(std::string s) {
   while (!s.empty() && (s.back() == ' ' || s.back() == '\0')) s.pop_back();
   return s;
@@ -43,32 +29,11 @@ void Trap(const std::string& where, int err, int& status) {
   TrapError(where, err, 0, status);
 }
 
-int PageLast() {
-  if (g_state.pageFirst == 0) return 0;
-  return g_state.pageFirst + static_cast<int>(g_state.page.size()) - 1;
-}
-
-bool InPage(int index) {
-  return g_state.pageFirst != 0 && index >= g_state.pageFirst && index <= PageLast();
-}
-
-void EmptyPage() {
-  g_state.page.clear();
-  g_state.pageFirst = 0;
-}
-
-void NewPage(int first, int size) {
-  g_state.page.assign(static_cast<size_t>(std::max(size, 1)), PlainCodeListEntry{});
-  g_state.pageFirst = first;
-}
-
-// Entries per page for a requested size; -1 when even a pick list's rows do not fit.
-int PageSizeFor(int requested) {
-  int minimum = ScreenOutput().ScreenRows - 5;
-  int wanted = std::max(requested, minimum);
-  int size = std::min(wanted, kFreeMemory / kCodeListEntryLen);
-  return size < minimum ? -1 : size;
-}
+int PageLast() { return g_state.PageLast(); }
+bool InPage(int index) { return g_state.InPage(index); }
+void EmptyPage() { g_state.EmptyPage(); }
+void NewPage(int first, int size) { g_state.NewPage(first, size, 1); }
+int PageSizeFor(int requested) { return clpages::PageSizeFor(requested); }
 
 int OpenWorkFile(PlainCodeListSlot& s) {
   std::string name = RTrim(s.path);
@@ -145,20 +110,11 @@ int LoadPage(int index, int slot) {
   return st;
 }
 
-void SetEntryTexts(const PlainCodeListSlot& s, PlainCodeListEntry& e, const std::string& code,
-                   const std::string& mark, const std::string& desc) {
-  e.code = Fit(code, kCodeListCodeLen);
-  e.display = s.twoPart != 0 ? Fit(code.size() > 12 ? code.substr(12) : "", kCodeListCodeLen)
-                             : e.code;
-  e.mark = mark.empty() ? ' ' : mark[0];
-  e.desc = Fit(desc, kCodeListDescLen);
-}
-
-void ReturnTexts(const PlainCodeListSlot& s, const PlainCodeListEntry& e, std::string& code,
+void ReturnTrimmed(const PlainCodeListSlot& s, const PlainCodeListEntry& e, std::string& code,
                  std::string& mark, std::string& desc) {
-  code = s.twoPart != 0 ? e.code + e.display : e.code;
-  mark = RTrim(std::string(1, e.mark));
-  desc = RTrim(e.desc);
+  clpages::ReturnTexts(s, e, code, mark, desc);
+  mark = RTrim(mark);
+  desc = RTrim(desc);
 }
 
 int SetUp(int op, int slot, int pageSize) {
@@ -169,10 +125,10 @@ int SetUp(int op, int slot, int pageSize) {
   s.seqSearch = 1;
   s.twoPart = 0;
   s.descLen = kCodeListDescLen;
-  const char* wsid = std::getenv("WSID");
-  std::string path = TempDir() + "WKSEL" + std::to_string(slot) + (wsid ? wsid : "") + ".TMP";
+  bool fits = true;
+  std::string path = clpages::WorkFilePath(slot, ".TMP", fits);
   int st = 0;
-  if (path.size() > static_cast<size_t>(kCodeListPathLen)) {
+  if (!fits) {
     // A cut name could name (and delete) another file.
     s.path = Fit("", kCodeListPathLen);
     st = kCodeListBadPath;
@@ -230,7 +186,7 @@ int Append(int slot, const std::string& code, const std::string& mark, const std
   s.count = next;
   PlainCodeListEntry& e = g_state.page[static_cast<size_t>(next - g_state.pageFirst)];
   e = PlainCodeListEntry{};
-  SetEntryTexts(s, e, code, mark, desc);
+  clpages::SetEntryTexts(s, e, code, mark, desc);
   if (e.mark == kCodeListMarked) s.marked += 1;
   return 0;
 }
@@ -243,11 +199,9 @@ int Update(int slot, int index, const std::string& code, const std::string& mark
   if (g_state.pageOwner != slot || !InPage(index)) st = LoadPage(index, slot);
   if (st != 0 || !InPage(index)) return st;
   PlainCodeListEntry& e = g_state.page[static_cast<size_t>(index - g_state.pageFirst)];
-  bool wasMarked = e.mark == kCodeListMarked;
-  SetEntryTexts(s, e, code, mark, desc);
-  bool isMarked = e.mark == kCodeListMarked;
-  if (wasMarked && !isMarked) s.marked -= 1;
-  if (!wasMarked && isMarked) s.marked += 1;
+  char wasMark = e.mark;
+  clpages::SetEntryTexts(s, e, code, mark, desc);
+  clpages::CountMarkChange(s, wasMark, e);
   if (s.state == 2) {
     int rc = WriteRecord(s, index, e);
     if (rc != 0) Trap(ProcName(), rc, st);
@@ -297,41 +251,11 @@ int GetEntry(int slot, int index, std::string& code, std::string& mark, std::str
       g_state.pageOwner == slot && InPage(index)
           ? g_state.page[static_cast<size_t>(index - g_state.pageFirst)]
           : blank;
-  ReturnTexts(s, e, code, mark, desc);
+  ReturnTrimmed(s, e, code, mark, desc);
   return st;
 }
 
-void Report(int slot, int op, int index, int status) {
-  std::string text = "Error processing list: Table=" + NumText(slot) + " Op=" + NumText(op) +
-                     " ele=" + NumText(index) + " Path=" + TempDir();
-  if (g_state.report) {
-    g_state.report(text, status, ProcName());
-    return;
-  }
-  ProgramException(text, status, ProcName());
-}
-
-bool GoodSlot(int slot) { return slot >= 1 && slot <= kCodeListSlots; }
-
 }  // namespace
-
-std::string EncodePlainEntry(const PlainCodeListEntry& e) {
-  return Fit(e.code, kCodeListCodeLen) + Word(e.entryNo) + Fit(e.display, kCodeListCodeLen) +
-         std::string(1, e.mark) + Fit(e.desc, kCodeListDescLen);
-}
-
-PlainCodeListEntry DecodePlainEntry(const std::string& recIn) {
-  std::string rec = recIn;
-  rec.resize(kCodeListEntryLen, ' ');
-  PlainCodeListEntry e;
-  e.code = rec.substr(0, 12);
-  e.entryNo = static_cast<int16_t>(static_cast<unsigned char>(rec[12]) |
-                                   (static_cast<unsigned char>(rec[13]) << 8));
-  e.display = rec.substr(14, 12);
-  e.mark = rec[26];
-  e.desc = rec.substr(27, kCodeListDescLen);
-  return e;
-}
 
 PlainCodeListState& PlainCodeLists() { return g_state; }
 
@@ -352,11 +276,7 @@ int SetCodeList(int op, std::string& code, std::string& mark, std::string& desc,
   switch (op) {
     case kCLCreateMemory:
     case kCLCreateFile: {
-      slot = 0;
-      for (int i = 1; i <= kCodeListSlots && slot == 0; ++i) {
-        int state = g_state.slots[i].state;
-        if (state == 0 || state == 1) slot = i;
-      }
+      slot = clpages::FreeSlot(g_state.slots);
       listSlot = slot;
       if (slot == 0) {
         st = kCodeListBadCall;
@@ -375,7 +295,7 @@ int SetCodeList(int op, std::string& code, std::string& mark, std::string& desc,
     case kCLDelete: case kCLGetEntry: case kCLPageSize: case kCLCount: case kCLMarkedCount:
     case kCLTwoPart: case kCLReopen: {
       if (op == kCLDelete && slot == 0) break;
-      if (!GoodSlot(slot)) {
+      if (!clpages::GoodSlot(slot)) {
         st = kCodeListBadCall;
         break;
       }
@@ -426,6 +346,8 @@ int SetCodeList(int op, std::string& code, std::string& mark, std::string& desc,
       st = kCodeListBadCall;
       break;
   }
-  if (st != 0 && st != kCodeListBeyond) Report(slot, op, index, st);
+  if (st != 0 && st != kCodeListBeyond) {
+    clpages::ReportFailure(g_state.report, slot, op, index, "", st, ProcName());
+  }
   return st;
 }

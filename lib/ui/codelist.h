@@ -7,12 +7,14 @@
 #include <string>
 #include <vector>
 
-constexpr int kCodeListSlots = 9;
-constexpr int kCodeListEntryLen = 102;
-constexpr int kCodeListCodeLen = 12;
-constexpr int kCodeListDescLen = 75;
-constexpr int kCodeListPathLen = 33;
-constexpr char kCodeListMarked = static_cast<char>(175);
+#include "lib/ui/codelist_pages.h"
+
+constexpr int kCodeListSlots = clpages::kSlots;
+constexpr int kCodeListEntryLen = clpages::kEntryLen;
+constexpr int kCodeListCodeLen = clpages::kCodeLen;
+constexpr int kCodeListDescLen = clpages::kDescLen;
+constexpr int kCodeListPathLen = clpages::kPathLen;
+constexpr char kCodeListMarked = clpages::kMarked;
 constexpr char kCodeListUnselectable = static_cast<char>(254);
 
 // Results beside 0, run-time errors and the statuses of OpenCloseDOSFile.
@@ -39,40 +41,24 @@ void ResetCodeListState();
 
 // Where the store's failure report goes. Null: the program-exception handler.
 // Kept by ResetCodeListState.
-using CodeListReport = void (*)(const std::string& text, int status, const std::string& proc);
+using CodeListReport = clpages::Report;
 void SetCodeListReport(CodeListReport report);
 
 // --- The plain store's own state, for its tests ---
 
-struct PlainCodeListEntry {
-  std::string code = std::string(kCodeListCodeLen, ' ');
-  int entryNo = 0;
-  std::string display = std::string(kCodeListCodeLen, ' ');
-  char mark = ' ';
-  std::string desc = std::string(kCodeListDescLen, ' ');
-};
+using PlainCodeListEntry = clpages::Entry;
 // The 102-byte record of an entry and back.
-std::string EncodePlainEntry(const PlainCodeListEntry& e);
-PlainCodeListEntry DecodePlainEntry(const std::string& rec);
+inline std::string EncodePlainEntry(const PlainCodeListEntry& e) { return clpages::EncodeEntry(e); }
+inline PlainCodeListEntry DecodePlainEntry(const std::string& rec) {
+  return clpages::DecodeEntry(rec);
+}
 
-struct PlainCodeListSlot {
-  std::string path;   // 33 characters, blank-padded
-  int fileNo = 0;     // DOS file number while the work file is open
-  int state = 0;      // 0 free, 1 in memory only, 2 work file open, 3 work file closed
-  int seqSearch = 0;  // always 1 here: pick lists find codes by scanning
-  int count = 0;
-  int marked = 0;
-  int pageSize = 0;
-  int twoPart = 0;
-  int descLen = 0;
-};
+// seqSearch is always 1 here: pick lists find codes by scanning.
+using PlainCodeListSlot = clpages::Slot;
 
-struct PlainCodeListState {
+// The page (page, pageFirst, pageOwner, loadedList) and the nine slots.
+struct PlainCodeListState : clpages::Pages {
   PlainCodeListSlot slots[kCodeListSlots + 1];  // 1..9
-  std::vector<PlainCodeListEntry> page;
-  int pageFirst = 0;  // entry number of the page's first entry; 0 = no page
-  int pageOwner = 0;
-  int loadedList = 0;
   CodeListReport report = nullptr;
   long pageReads = 0;  // pages read from work files (the pick-list benchmark counts them)
 };

@@ -1,13 +1,13 @@
 #include "lib/ui/codelist_btv.h"
 
 #include <algorithm>
-#include <cstdlib>
+#include <utility>
 
 #include "lib/calc/btvcreate.h"
 #include "lib/system/btrieve.h"
 #include "lib/system/sysctl.h"
 #include "lib/system/trace.h"
-#include "lib/ui/screen_output.h"
+#include "lib/ui/dialogs.h"
 #include "platform/dos/basicfile.h"
 
 namespace {
@@ -18,43 +18,20 @@ constexpr int kOpOpen = 0, kOpClose = 1, kOpInsert = 2, kOpUpdate = 3, kOpDelete
 constexpr int kOpGetEqual = 5, kOpGetNext = 6, kOpGetGreaterEq = 9, kOpGetLast = 13;
 constexpr int kOpGetFirstKey = 62, kOpGetNextKey = 56;
 constexpr int kOpenAccelerated = -1;
-constexpr int kFreeMemory = 65536 - 12288;  // the far memory a page may use
 constexpr int kDuplicateKey = 19005;
 
 CodeListState g_state;
 
-std::string Word(int v) {
-  std::string s(2, '\0');
-  s[0] = static_cast<char>(v & 0xFF);
-  s[1] = static_cast<char>((v >> 8) & 0xFF);
-  return s;
-}
+using clpages::Fit;
+using clpages::Word;
 
-std::string Fit(const std::string& text, size_t width) {
-  std::string s = text.substr(0, width);
-  s.resize(width, ' ');
-  return s;
-}
-
-std::string RTrim(std::string s) {
-  while (!s.empty() && s.back() == ' ') s.pop_back();
-  return s;
-}
+std::string RTrim(std::string s) { return clpages::RTrimBlanks(std::move(s)); }
 
 bool Benign(int st) { return st == kBtvKeyNotFound || st == kBtvEndOfFile; }
 
 int Show(const std::string& text) {
   if (g_state.hooks.showMessage) return g_state.hooks.showMessage(text);
-  StatusMessage(text);
-  return 1;
-}
-
-void Report(const std::string& text, int status, const std::string& proc) {
-  if (g_state.hooks.programException) {
-    g_state.hooks.programException(text, status, proc);
-    return;
-  }
-  StatusMessage(text + " (" + std::to_string(status) + ") " + proc);
+  return ShowMessage(text);
 }
 
 void TraceEntry(const std::string& name) {
@@ -62,24 +39,10 @@ void TraceEntry(const std::string& name) {
   if (Trace().TraceLevel >= kTraceErrors) ProcTraceMod();
 }
 
-int PageLast() {
-  if (g_state.pageFirst == 0) return 0;
-  return g_state.pageFirst + static_cast<int>(g_state.page.size()) - 1;
-}
-
-void EmptyPage() {
-  g_state.page.clear();
-  g_state.pageFirst = 0;
-}
-
-void NewPage(int first, int size) {
-  g_state.page.assign(static_cast<size_t>(std::max(size, 0)), CodeListEntry{});
-  g_state.pageFirst = first;
-}
-
-bool InPage(int index) {
-  return g_state.pageFirst != 0 && index >= g_state.pageFirst && index <= PageLast();
-}
+int PageLast() { return g_state.PageLast(); }
+bool InPage(int index) { return g_state.InPage(index); }
+void EmptyPage() { g_state.EmptyPage(); }
+void NewPage(int first, int size) { g_state.NewPage(first, size); }
 
 std::string KeyOf(const CodeListSlot& s, const std::string& code, int entryNo) {
   if (s.seqSearch == 0) return Fit(code, kCodeListCodeLen) + Word(entryNo);
@@ -95,12 +58,7 @@ int Rec(int op, CodeListSlot& s, std::string& data, std::string& key) {
   return st;
 }
 
-int PageSizeFor(int requested) {
-  int minimum = ScreenOutput().ScreenRows - 5;
-  int wanted = std::max(requested, minimum);
-  int size = std::min(wanted, kFreeMemory / kCodeListEntryLen);
-  return size < minimum ? -1 : size;
-}
+int PageSizeFor(int requested) { return clpages::PageSizeFor(requested); }
 
 // Inserts the page's entries first .. last into the file; an entry already there counts as
 // written.
@@ -115,26 +73,6 @@ int WritePage(CodeListSlot& s, int last) {
     if (st == kDuplicateKey) st = 0;
   }
   return st;
-}
-
-std::string CodeText(const CodeListSlot& s, const CodeListEntry& e) {
-  return s.twoPart != 0 ? e.code + e.display : e.code;
-}
-
-void SetEntryTexts(CodeListSlot& s, CodeListEntry& e, const std::string& code,
-                   const std::string& mark, const std::string& desc) {
-  e.code = Fit(code, kCodeListCodeLen);
-  e.display = s.twoPart != 0 ? Fit(code.size() > 12 ? code.substr(12) : "", kCodeListCodeLen)
-                             : e.code;
-  e.mark = mark.empty() ? ' ' : mark[0];
-  e.desc = Fit(desc, kCodeListDescLen);
-}
-
-void ReturnTexts(const CodeListSlot& s, const CodeListEntry& e, std::string& code,
-                 std::string& mark, std::string& desc) {
-  code = CodeText(s, e);
-  mark = RTrim(std::string(1, e.mark));
-  desc = RTrim(e.desc);
 }
 
 int OpenWorkFile(CodeListSlot& s) {
@@ -169,14 +107,14 @@ int Reopen(CodeListSlot& s) {
 int SetUp(int op, int slot, int pageSize) {
   CodeListSlot& s = g_state.slots[slot];
   if (s.state == 2) CloseWorkFile(s);
-  const char* wsid = std::getenv("WSID");
   s.pageSize = pageSize;
-  std::string path = TempDir() + "WKSEL" + std::to_string(slot) + (wsid ? wsid : "") + ".BTV";
+  bool fits = true;
+  std::string path = clpages::WorkFilePath(slot, ".BTV", fits);
   s.fileNo = 0;
   s.twoPart = 0;
   s.descLen = kCodeListDescLen;
   int st = 0;
-  if (path.size() > static_cast<size_t>(kCodeListPathLen)) {
+  if (!fits) {
     // A cut name could name (and replace) another file.
     s.path = Fit("", kCodeListPathLen);
     st = kCodeListBadPath;
@@ -227,7 +165,7 @@ int Append(int slot, const std::string& code, const std::string& mark, const std
   s.count += 1;
   CodeListEntry& e = g_state.page[static_cast<size_t>(s.count - g_state.pageFirst)];
   e.entryNo = s.count;
-  SetEntryTexts(s, e, code, mark, desc);
+  clpages::SetEntryTexts(s, e, code, mark, desc);
   if (e.mark == kCodeListMarked) s.marked += 1;
   return 0;
 }
@@ -241,12 +179,10 @@ int Update(int slot, int index, const std::string& code, const std::string& mark
   if (st != 0 || !InPage(index)) return st;
   CodeListEntry& e = g_state.page[static_cast<size_t>(index - g_state.pageFirst)];
   std::string oldKey = KeyOf(s, e.code, e.entryNo);
-  bool wasMarked = e.mark == kCodeListMarked;
-  SetEntryTexts(s, e, code, mark, desc);
+  char wasMark = e.mark;
+  clpages::SetEntryTexts(s, e, code, mark, desc);
   if (e.entryNo == 0) e.entryNo = index;
-  bool isMarked = e.mark == kCodeListMarked;
-  if (wasMarked && !isMarked) s.marked -= 1;
-  if (!wasMarked && isMarked) s.marked += 1;
+  clpages::CountMarkChange(s, wasMark, e);
   if (s.state != 2) return 0;
   std::string key = oldKey;
   st = Rec(kOpGetEqual, s, g_state.scratch, key);
@@ -315,7 +251,7 @@ int Search(int slot, std::string& code, std::string& mark, std::string& desc, in
         const CodeListEntry& e = g_state.page[static_cast<size_t>(i - g_state.pageFirst)];
         if (e.code == wanted) {
           index = i;
-          ReturnTexts(s, e, code, mark, desc);
+          clpages::ReturnTexts(s, e, code, mark, desc);
           break;
         }
       }
@@ -327,7 +263,7 @@ int Search(int slot, std::string& code, std::string& mark, std::string& desc, in
   st = Rec(kOpGetGreaterEq, s, g_state.scratch, key);
   if (st == 0 && g_state.scratch.compare(0, kCodeListCodeLen, wanted) == 0) {
     CodeListEntry found = DecodeCodeListEntry(g_state.scratch);
-    ReturnTexts(s, found, code, mark, desc);
+    clpages::ReturnTexts(s, found, code, mark, desc);
     int place = 0;
     st = PlaceInCodeOrder(s, found.code, place);
     if (st == 0) index = place;
@@ -369,31 +305,11 @@ int GetEntry(int slot, int index, std::string& code, std::string& mark, std::str
   CodeListEntry blank;
   const CodeListEntry& e =
       InPage(index) ? g_state.page[static_cast<size_t>(index - g_state.pageFirst)] : blank;
-  ReturnTexts(s, e, code, mark, desc);
+  clpages::ReturnTexts(s, e, code, mark, desc);
   return st;
 }
 
 }  // namespace
-
-std::string EncodeCodeListEntry(const CodeListEntry& e) {
-  std::string rec = Fit(e.code, kCodeListCodeLen) + Word(e.entryNo) +
-                    Fit(e.display, kCodeListCodeLen) + std::string(1, e.mark) +
-                    Fit(e.desc, kCodeListDescLen);
-  return rec;
-}
-
-CodeListEntry DecodeCodeListEntry(const std::string& recIn) {
-  std::string rec = recIn;
-  rec.resize(kCodeListEntryLen, ' ');
-  CodeListEntry e;
-  e.code = rec.substr(0, 12);
-  e.entryNo = static_cast<int16_t>(static_cast<unsigned char>(rec[12]) |
-                                   (static_cast<unsigned char>(rec[13]) << 8));
-  e.display = rec.substr(14, 12);
-  e.mark = rec[26];
-  e.desc = rec.substr(27, kCodeListDescLen);
-  return e;
-}
 
 CodeListState& CodeLists() { return g_state; }
 
@@ -466,11 +382,7 @@ int SetCodeList(int op, std::string& code, std::string& mark, std::string& desc,
     case kCLCreateMemory:
     case kCLCreateFile:
     case kCLCreateCodeOrder: {
-      slot = 0;
-      for (int i = 1; i <= kCodeListSlots && slot == 0; ++i) {
-        int state = g_state.slots[i].state;
-        if (state == 0 || state == 1) slot = i;
-      }
+      slot = clpages::FreeSlot(g_state.slots);
       listSlot = slot;
       if (slot == 0) {
         st = kCodeListBadCall;
@@ -481,7 +393,7 @@ int SetCodeList(int op, std::string& code, std::string& mark, std::string& desc,
       break;
     }
     case kCLReopen: {
-      if (slot < 1 || slot > kCodeListSlots) {
+      if (!clpages::GoodSlot(slot)) {
         st = kCodeListBadCall;
         break;
       }
@@ -493,7 +405,7 @@ int SetCodeList(int op, std::string& code, std::string& mark, std::string& desc,
     case kCLDelete: case kCLGetEntry: case kCLPageSize: case kCLCount: case kCLMarkedCount:
     case kCLSearchCode: case kCLTwoPart: case kCLDeleteCode: {
       if (op == kCLDelete && slot == 0) break;
-      if (slot < 1 || slot > kCodeListSlots) {
+      if (!clpages::GoodSlot(slot)) {
         st = kCodeListBadCall;
         break;
       }
@@ -543,9 +455,8 @@ int SetCodeList(int op, std::string& code, std::string& mark, std::string& desc,
       break;
   }
   if (st != 0 && st != kCodeListBeyond) {
-    Report("Error processing list: Table=" + NumText(slot) + " Op=" + NumText(op) +
-               " ele=" + NumText(index) + " key=" + g_state.lastKey + " Path=" + TempDir(),
-           st, std::string(kModule) + "/SetCodeList%");
+    clpages::ReportFailure(g_state.hooks.programException, slot, op, index,
+                           " key=" + g_state.lastKey, st, std::string(kModule) + "/SetCodeList%");
   }
   return st;
 }

@@ -12,42 +12,27 @@
 #include "lib/ui/codelist.h"
 
 // One entry as kept in the page and in the work file.
-struct CodeListEntry {
-  std::string code = std::string(kCodeListCodeLen, ' ');
-  int entryNo = 0;
-  std::string display = std::string(kCodeListCodeLen, ' ');
-  char mark = ' ';
-  std::string desc = std::string(kCodeListDescLen, ' ');
-};
-std::string EncodeCodeListEntry(const CodeListEntry& e);
-CodeListEntry DecodeCodeListEntry(const std::string& rec);
+using CodeListEntry = clpages::Entry;
+inline std::string EncodeCodeListEntry(const CodeListEntry& e) { return clpages::EncodeEntry(e); }
+inline CodeListEntry DecodeCodeListEntry(const std::string& rec) {
+  return clpages::DecodeEntry(rec);
+}
 
-struct CodeListSlot {
-  std::string path;  // 33 characters, blank-padded
-  int fileNo = 0;    // record-manager slot of the open work file
-  int state = 0;     // 0 free, 1 in memory only, 2 work file open, 3 work file closed
-  int seqSearch = 0; // 1 keyed by entry number (pick lists scan), 0 keyed by code
-  int count = 0;
-  int marked = 0;
-  int pageSize = 0;
-  int twoPart = 0;
-  int descLen = 0;
-};
+// seqSearch: 1 keyed by entry number (pick lists scan), 0 keyed by code.
+using CodeListSlot = clpages::Slot;
 
 // Where the store's reports go: the message box of a failing page load and the
 // program-exception report of a failing operation (also set by SetCodeListReport). Null members
-// write to the status line; ResetCodeListState keeps them.
+// use the message box (ShowMessage) and the program-exception handler (ProgramException);
+// ResetCodeListState keeps them.
 struct CodeListHooks {
   int (*showMessage)(const std::string& text) = nullptr;
-  void (*programException)(const std::string& text, int status, const std::string& proc) = nullptr;
+  CodeListReport programException = nullptr;
 };
 
-struct CodeListState {
+// The page (page, pageFirst, pageOwner, loadedList), the nine slots and the working storage.
+struct CodeListState : clpages::Pages {
   CodeListSlot slots[kCodeListSlots + 1];  // 1..9
-  std::vector<CodeListEntry> page;
-  int pageFirst = 0;   // index of the page's first entry; 0 = no page
-  int pageOwner = 0;
-  int loadedList = 0;
   std::string lastKey;  // the key buffer last used, for the failure report
   std::string scratch = std::string(kCodeListEntryLen, ' ');
   std::string stat;

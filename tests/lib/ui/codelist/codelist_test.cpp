@@ -6,63 +6,34 @@
 
 #include "lib/system/trace.h"
 #include "lib/ui/codelist.h"
+#include "platform/keyboard/keyboard.h"
+#include "tests/support/codelist_fixture.h"
 #include "tests/support/ui_fixture.h"
 
 namespace {
 
-struct Reports {
-  std::vector<std::string> texts;
-  std::vector<int> statuses;
-};
-Reports g_reports;
+using testenv::CodeListCalls;
 
-void Record(const std::string& text, int status, const std::string& proc) {
-  g_reports.texts.push_back(text + "|" + proc);
-  g_reports.statuses.push_back(status);
-}
+testenv::CodeListReports& g_reports = testenv::RecordedCodeListReports();
 
 const std::string kMarked(1, kCodeListMarked);
 const std::string kNoSelect(1, kCodeListUnselectable);
 
 // A headless workstation (TMP = C:\, WSID 01) with a fresh store.
-class PlainCodeListTest : public ::testing::Test {
+class PlainCodeListTest : public ::testing::Test, protected CodeListCalls {
  protected:
   PlainCodeListTest() { Reset(); }
   ~PlainCodeListTest() override { Reset(); }
   static void Reset() {
     ResetCodeListState();
-    g_reports = Reports{};
-    SetCodeListReport(Record);
+    g_reports = testenv::CodeListReports{};
+    SetCodeListReport(testenv::RecordCodeListException);
   }
   std::string workFile(int slot) const {
     return ui_.drives().c() + "/WKSEL" + std::to_string(slot) + "01.TMP";
   }
-  int Op(int op, std::string code = "", std::string mark = "", std::string desc = "") {
-    code_ = code;
-    mark_ = mark;
-    desc_ = desc;
-    return SetCodeList(op, code_, mark_, desc_, index_, slot_);
-  }
-  int OpAt(int op, int index, std::string code = "", std::string mark = "",
-           std::string desc = "") {
-    index_ = index;
-    return Op(op, code, mark, desc);
-  }
   int PageSize() const { return PlainCodeLists().slots[slot_].pageSize; }
-  std::string Code(int i) {
-    EXPECT_EQ(OpAt(kCLGetEntry, i), 0) << i;
-    return code_;
-  }
-  void AppendNumbered(int n) {
-    for (int i = 1; i <= n; ++i) {
-      ASSERT_EQ(Op(kCLAppend, "C" + std::to_string(i), "", "Desc " + std::to_string(i)), 0);
-    }
-  }
-
   testenv::HeadlessUi ui_;
-  std::string code_, mark_, desc_;
-  int index_ = 0;
-  int slot_ = 0;
 };
 
 TEST_F(PlainCodeListTest, OverflowWritesTheFirstPageAndStartsTheNext) {
@@ -106,7 +77,7 @@ TEST_F(PlainCodeListTest, EntriesReadBackAcrossPages) {
       EXPECT_EQ(desc_, "Desc " + std::to_string(c.index));
     }
   }
-  EXPECT_TRUE(g_reports.texts.empty());  // -2 is no failure
+  EXPECT_TRUE(g_reports.exceptions.empty());  // -2 is no failure
 }
 
 TEST_F(PlainCodeListTest, UpdateKeepsTheMarkedCount) {
@@ -195,10 +166,10 @@ TEST_F(PlainCodeListTest, RefusedCalls) {
     ASSERT_EQ(OpAt(kCLCreateMemory, 0), 0);
     slot_ = c.slot;
     EXPECT_EQ(OpAt(c.op, 1), c.status) << c.op;
-    EXPECT_EQ(g_reports.texts.size(), c.reported ? 1u : 0u) << c.op;
+    EXPECT_EQ(g_reports.exceptions.size(), c.reported ? 1u : 0u) << c.op;
     if (c.op == 16) {
-      ASSERT_EQ(g_reports.texts.size(), 1u);
-      EXPECT_EQ(g_reports.texts[0],
+      ASSERT_EQ(g_reports.exceptions.size(), 1u);
+      EXPECT_EQ(g_reports.exceptions[0],
                 "Error processing list: Table= 1 Op= 16 ele= 1 Path=C:\\|LWUISCLR/SetCodeList%");
     }
   }
@@ -273,6 +244,25 @@ TEST_F(PlainCodeListTest, AppendToAnotherSlotDiscardsThePage) {
   slot_ = b;
   ASSERT_EQ(OpAt(kCLGetEntry, 1), 0);  // the memory list's page is gone
   EXPECT_EQ(PlainCodeLists().loadedList, a);
+}
+
+// Without a report hook a failure reaches the program-exception screen, which waits for Enter
+// and stays on the screen.
+TEST(PlainCodeListReports, ExceptionScreen) {
+  testenv::HeadlessUi ui("Enter");
+  ResetCodeListState();
+  SetCodeListReport(nullptr);
+  std::string code, mark, desc;
+  int index = 0, slot = 0;
+  ASSERT_EQ(SetCodeList(kCLCreateMemory, code, mark, desc, index, slot), 0);
+  index = 1;
+  EXPECT_EQ(SetCodeList(kCLSearchCode, code, mark, desc, index, slot), kCodeListBadCall);
+  EXPECT_FALSE(kbd::KeyAvailable());
+  EXPECT_EQ(testenv::HeadlessUi::Text(3, 22, 30), "PROGRAM EXCEPTION HAS OCCURRED");
+  EXPECT_EQ(testenv::HeadlessUi::Text(6, 3, 70),
+            "PROGRAM EXCEPTION:  Error processing list: Table= 1 Op= 16 ele= 1 Path");
+  EXPECT_EQ(testenv::HeadlessUi::Text(10, 3, 41), "MODULE:             LWUISCLR/SetCodeList%");
+  SetCodeList(kCLDelete, code, mark, desc, index, slot);
 }
 
 }  // namespace

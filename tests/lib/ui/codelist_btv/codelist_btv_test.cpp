@@ -8,31 +8,24 @@
 #include "lib/system/trace.h"
 #include "lib/ui/codelist_btv.h"
 #include "lib/ui/screen_output.h"
+#include "platform/keyboard/keyboard.h"
 #include "platform/recmgr/recmgr.h"
+#include "platform/screen/screen.h"
+#include "tests/support/codelist_fixture.h"
+#include "tests/support/ui_fixture.h"
 #include "tests/support/workstation.h"
 
 namespace {
 
-struct Reports {
-  std::vector<std::string> messages;
-  std::vector<std::string> exceptions;
-  std::vector<int> statuses;
-};
-Reports g_reports;
+using testenv::CodeListCalls;
+using testenv::Pad12;
 
-int RecordMessage(const std::string& text) {
-  g_reports.messages.push_back(text);
-  return 1;
-}
-void RecordException(const std::string& text, int status, const std::string& proc) {
-  g_reports.exceptions.push_back(text + "|" + proc);
-  g_reports.statuses.push_back(status);
-}
+testenv::CodeListReports& g_reports = testenv::RecordedCodeListReports();
 
 const std::string kMarked(1, kCodeListMarked);
 
 // A workstation whose temporary directory is C:\QV\TMP\ (TMP), with a fresh store.
-class CodeListTest : public ::testing::Test {
+class CodeListTest : public ::testing::Test, protected CodeListCalls {
  protected:
   CodeListTest() : tmp_("TMP", "C:\\QV\\TMP"), temp_("TEMP", "\x01") {
     std::filesystem::create_directories(tmpHost());
@@ -44,51 +37,19 @@ class CodeListTest : public ::testing::Test {
     ResetBtrieveState();
     ResetCodeListState();
     ResetScreenOutput();
-    g_reports = Reports{};
-    CodeLists().hooks = CodeListHooks{RecordMessage, RecordException};
+    g_reports = testenv::CodeListReports{};
+    CodeLists().hooks =
+        CodeListHooks{testenv::RecordCodeListMessage, testenv::RecordCodeListException};
   }
   std::string tmpHost() const { return ws_.c() + "/QV/TMP"; }
   std::string workFile(int slot) const {
     return tmpHost() + "/WKSEL" + std::to_string(slot) + "01.BTV";
   }
 
-  int Op(int op, std::string code = "", std::string mark = "", std::string desc = "") {
-    code_ = code;
-    mark_ = mark;
-    desc_ = desc;
-    return SetCodeList(op, code_, mark_, desc_, index_, slot_);
-  }
-  int OpAt(int op, int index, std::string code = "", std::string mark = "",
-           std::string desc = "") {
-    index_ = index;
-    return Op(op, code, mark, desc);
-  }
-  int Count() {
-    OpAt(kCLCount, 0);
-    return index_;
-  }
-  int Marked() {
-    OpAt(kCLMarkedCount, 0);
-    return index_;
-  }
-  // A list created with op and filled with the codes (descriptions "Desc " + code).
-  void Build(int op, const std::vector<std::string>& codes, bool flush = true) {
-    ASSERT_EQ(OpAt(op, 0), 0);
-    for (const auto& c : codes) ASSERT_EQ(Op(kCLAppend, c, "", "Desc " + c), 0) << c;
-    if (flush) {
-      ASSERT_EQ(OpAt(kCLFlush, 0), 0);
-    }
-  }
-
   testenv::Workstation ws_;
   testenv::ScopedEnv tmp_;
   testenv::ScopedEnv temp_;
-  int slot_ = 0;
-  int index_ = 0;
-  std::string code_, mark_, desc_;
 };
-
-std::string Pad12(const std::string& s) { return s + std::string(12 - s.size(), ' '); }
 
 TEST_F(CodeListTest, CodeOrderedListAfterFlush) {
   Build(kCLCreateCodeOrder, {"B", "A", "C"});
@@ -335,7 +296,7 @@ TEST_F(CodeListTest, SlotsAndBadCalls) {
   };
   const Case cases[] = {{0, 1, -4},  {12, 1, -4}, {19, 1, -4}, {kCLCount, 0, -4},
                         {kCLCount, 10, -4}, {kCLDelete, 0, 0}, {kCLCount, 3, 0}};
-  g_reports = Reports{};
+  g_reports = testenv::CodeListReports{};
   int reports = 0;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.op);
@@ -397,11 +358,47 @@ TEST(CodeListPath, TooLongForItsFieldIsRefused) {
   ws.WriteControl(testenv::ControlRecord(
       {{21, "01"}, {59, "QVQVQVQVQV"}, {60, "\\WORKFOLDE"}, {61, "C"}, {52, "C"}}));
   ResetCodeListState();
+  CodeLists().hooks = CodeListHooks{nullptr, testenv::RecordCodeListException};
   std::string code, mark, desc;
   int index = 0, slot = 0;
   EXPECT_EQ(SetCodeList(kCLCreateFile, code, mark, desc, index, slot), kCodeListBadPath);
   EXPECT_EQ(CodeLists().slots[1].state, 0);
+  CodeLists().hooks = CodeListHooks{};
   ResetCodeListState();
+}
+
+// Without hooks the failures reach the user: the page load's message box (answered with
+// Enter), then the program-exception screen (Enter again), which stays on the screen.
+TEST(CodeListReports, MessageBoxThenExceptionScreen) {
+  testenv::HeadlessUi ui("Enter Enter");
+  ui.WriteControlFile({{21, "01"}});
+  recmgr::ResetRecMgrState();
+  ResetBtrieveState();
+  ResetCodeListState();
+  CodeLists().hooks = CodeListHooks{};
+  std::string code, mark, desc;
+  int index = 0, slot = 0;
+  ASSERT_EQ(SetCodeList(kCLCreateFile, code, mark, desc, index, slot), 0);
+  code = "A";
+  ASSERT_EQ(SetCodeList(kCLAppend, code, mark, desc, index, slot), 0);
+  ASSERT_EQ(SetCodeList(kCLFlush, code, mark, desc, index, slot), 0);
+  int fileSlot = CodeLists().slots[slot].fileNo;
+  int len = 0;
+  std::string key;
+  ASSERT_EQ(BtrieveFar(1, fileSlot, nullptr, len, key, 0), 0);
+  int beeps = scr::BeepCount();
+  index = 1;
+  int st = SetCodeList(kCLLoadPage, code, mark, desc, index, slot);
+  EXPECT_NE(st, 0);
+  EXPECT_FALSE(kbd::KeyAvailable());     // both waited for their Enter
+  EXPECT_EQ(scr::BeepCount(), beeps + 3);  // one for the box, two for the exception
+  EXPECT_EQ(testenv::HeadlessUi::Text(3, 22, 30), "PROGRAM EXCEPTION HAS OCCURRED");
+  EXPECT_EQ(testenv::HeadlessUi::Text(6, 3, 70).rfind("PROGRAM EXCEPTION:  Error processing list: "
+                                                      "Table= 1 Op= 7",
+                                                      0),
+            0u);
+  EXPECT_EQ(testenv::HeadlessUi::Text(10, 3, 41), "MODULE:             LWUISCLB/SetCodeList%");
+  SetCodeList(kCLDelete, code, mark, desc, index, slot);
 }
 
 }  // namespace

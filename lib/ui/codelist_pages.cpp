@@ -1,0 +1,129 @@
+#include "lib/ui/codelist_pages.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+
+#include "lib/system/sysctl.h"
+#include "lib/system/trace.h"
+#include "lib/ui/exception.h"
+#include "lib/ui/screen_output.h"
+
+namespace clpages {
+
+namespace {
+constexpr int kFreeMemory = 65536 - 12288;  // the far memory a page may use
+}
+
+std::string Fit(const std::string& text, size_t width) {
+  std::string s = text.substr(0, width);
+  s.resize(width, ' ');
+  return s;
+}
+
+std::string Word(int v) {
+  std::string s(2, '\0');
+  s[0] = static_cast<char>(v & 0xFF);
+  s[1] = static_cast<char>((v >> 8) & 0xFF);
+  return s;
+}
+
+std::string RTrimBlanks(std::string s) {
+  while (!s.empty() && s.back() == ' ') s.pop_back();
+  return s;
+}
+
+std::string EncodeEntry(const Entry& e) {
+  return Fit(e.code, kCodeLen) + Word(e.entryNo) + Fit(e.display, kCodeLen) +
+         std::string(1, e.mark) + Fit(e.desc, kDescLen);
+}
+
+Entry DecodeEntry(const std::string& recIn) {
+  std::string rec = recIn;
+  rec.resize(kEntryLen, ' ');
+  Entry e;
+  e.code = rec.substr(0, kCodeLen);
+  e.entryNo = static_cast<int16_t>(static_cast<unsigned char>(rec[12]) |
+                                   (static_cast<unsigned char>(rec[13]) << 8));
+  e.display = rec.substr(14, kCodeLen);
+  e.mark = rec[26];
+  e.desc = rec.substr(27, kDescLen);
+  return e;
+}
+
+int Pages::PageLast() const {
+  if (pageFirst == 0) return 0;
+  return pageFirst + static_cast<int>(page.size()) - 1;
+}
+
+bool Pages::InPage(int index) const {
+  return pageFirst != 0 && index >= pageFirst && index <= PageLast();
+}
+
+void Pages::EmptyPage() {
+  page.clear();
+  pageFirst = 0;
+}
+
+void Pages::NewPage(int first, int size, int minSize) {
+  page.assign(static_cast<size_t>(std::max(size, minSize)), Entry{});
+  pageFirst = first;
+}
+
+int PageSizeFor(int requested) {
+  int minimum = ScreenOutput().ScreenRows - 5;
+  int wanted = std::max(requested, minimum);
+  int size = std::min(wanted, kFreeMemory / kEntryLen);
+  return size < minimum ? -1 : size;
+}
+
+int FreeSlot(const Slot (&slots)[kSlots + 1]) {
+  for (int i = 1; i <= kSlots; ++i) {
+    if (slots[i].state == 0 || slots[i].state == 1) return i;
+  }
+  return 0;
+}
+
+bool GoodSlot(int slot) { return slot >= 1 && slot <= kSlots; }
+
+std::string WorkFilePath(int slot, const std::string& ext, bool& fits) {
+  const char* wsid = std::getenv("WSID");
+  std::string path = TempDir() + "WKSEL" + std::to_string(slot) + (wsid ? wsid : "") + ext;
+  fits = path.size() <= static_cast<size_t>(kPathLen);
+  return path;
+}
+
+void SetEntryTexts(const Slot& s, Entry& e, const std::string& code, const std::string& mark,
+                   const std::string& desc) {
+  e.code = Fit(code, kCodeLen);
+  e.display = s.twoPart != 0 ? Fit(code.size() > 12 ? code.substr(12) : "", kCodeLen) : e.code;
+  e.mark = mark.empty() ? ' ' : mark[0];
+  e.desc = Fit(desc, kDescLen);
+}
+
+void ReturnTexts(const Slot& s, const Entry& e, std::string& code, std::string& mark,
+                 std::string& desc) {
+  code = s.twoPart != 0 ? e.code + e.display : e.code;
+  mark = RTrimBlanks(std::string(1, e.mark));
+  desc = RTrimBlanks(e.desc);
+}
+
+void CountMarkChange(Slot& s, char wasMark, const Entry& e) {
+  bool was = wasMark == kMarked;
+  bool is = e.mark == kMarked;
+  if (was && !is) s.marked -= 1;
+  if (!was && is) s.marked += 1;
+}
+
+void ReportFailure(Report report, int slot, int op, int index, const std::string& extra,
+                   int status, const std::string& proc) {
+  std::string text = "Error processing list: Table=" + NumText(slot) + " Op=" + NumText(op) +
+                     " ele=" + NumText(index) + extra + " Path=" + TempDir();
+  if (report) {
+    report(text, status, proc);
+    return;
+  }
+  ProgramException(text, status, proc);
+}
+
+}  // namespace clpages
