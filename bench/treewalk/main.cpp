@@ -19,6 +19,8 @@
 #include "lib/system/startup.h"
 #include "lib/taxdata/taxdata.h"
 #include "platform/dos/path.h"
+#include "tests/support/sample.h"
+#include "tests/support/treewalk.h"
 
 namespace {
 
@@ -59,13 +61,7 @@ double ReadOnce() {
 
 double Walk() {
   ReportTable table;
-  TreeWalkSettings().structure = "FD";
-  TreeWalkSettings().returnKind = "S";
-  TreeWalkParams w;
-  w.state = "FD";
-  w.printChoice = "A";
-  w.reportCodes = "00";
-  w.reportTable = &table;
+  TreeWalkParams w = testenv::FederalWalk(table);
   auto t0 = std::chrono::steady_clock::now();
   int st = TreeWalk(w, Code(0), "C");
   double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
@@ -84,13 +80,9 @@ int main(int argc, char** argv) {
     fprintf(stderr, "bench_treewalk: mksample failed\n");
     return 1;
   }
-  setenv("KELBRY_DRIVES", ("C=" + root + "/c;F=" + root + "/f,remote").c_str(), 1);
-  setenv("WSID", "01", 1);
-  setenv("GID", "F:\\QVDATA\\ABC\\", 1);
-  setenv("QVP", "F:\\QV\\", 1);
-  setenv("MP", "C:\\QV\\", 1);
+  for (const auto& [name, value] : testenv::SampleSettings(root)) setenv(name.c_str(), value.c_str(), 1);
   unsetenv("KELBRY_COMMON");
-  if (chdir((root + "/c/QV/WORK").c_str()) != 0) return 1;
+  if (chdir(testenv::SampleWorkDir(root).c_str()) != 0) return 1;
   dos::ReloadDriveTable();
   std::string message;
   if (StartProgram("BENCH", message) != 0) {

@@ -8,6 +8,7 @@
 #include "lib/entitydb/subsidiaries.h"
 #include "lib/system/trace.h"
 #include "tests/lib/calc/treewalk/sample_fixture.h"
+#include "tests/support/treewalk.h"
 
 namespace {
 
@@ -49,14 +50,8 @@ TEST_F(WalkTest, FlattenedListRunsOut) {
 // A parent link back into the branch being walked is refused instead of recursing forever.
 TEST_F(WalkTest, CycleInTheStructureIsRefused) {
   ASSERT_EQ(AddSub("200", "FD", "100"), 0);
-  TreeWalkSettings().structure = "FD";
-  TreeWalkSettings().returnKind = "S";
-  TreeWalkParams w;
-  w.state = "FD";
-  w.printChoice = "A";
-  w.reportCodes = "00";
   ReportTable table;
-  w.reportTable = &table;
+  TreeWalkParams w = testenv::FederalWalk(table);
   EXPECT_EQ(TreeWalk(w, "100", "C"), 1);
   EXPECT_EQ(CalcErrors().message, "Stack space limits exceeded. Level  2");
   EXPECT_EQ(w.level, 0);
@@ -71,14 +66,8 @@ TEST_F(WalkTest, StructureDeeperThanTheLimitIsRefused) {
   for (int i = 0; i <= depth; ++i)
     ASSERT_EQ(AddEntity(SizedRecord(code(i) + " CHAIN", kEntityRecLen)), 0);
   for (int i = 1; i <= depth; ++i) ASSERT_EQ(AddSub(code(i - 1), "FD", code(i)), 0);
-  TreeWalkSettings().structure = "FD";
-  TreeWalkSettings().returnKind = "S";
-  TreeWalkParams w;
-  w.state = "FD";
-  w.printChoice = "A";
-  w.reportCodes = "00";
   ReportTable table;
-  w.reportTable = &table;
+  TreeWalkParams w = testenv::FederalWalk(table);
   EXPECT_EQ(TreeWalk(w, code(0), "C"), 1);
   EXPECT_EQ(CalcErrors().message,
             "Stack space limits exceeded. Level " + NumText(kMaxWalkLevel + 1));
