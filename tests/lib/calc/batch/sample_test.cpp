@@ -45,9 +45,9 @@ TEST(BatchSample, GroupsOfTheSampleTable) {
   EXPECT_EQ(states, (std::vector<std::string>{"CA", "NY"}));
   std::string types;
   for (const auto& e : entities) types += e.type;
-  EXPECT_EQ(types, "   DDEE");
+  EXPECT_EQ(types, "   DD   EEEE");
   auto lines = ExpandBatchRequest({"** ", "**", "SNYNN  NYN XNLN"}, entities, states);
-  ASSERT_EQ(lines.size(), 10u);  // five entities that are not eliminations, two states each
+  ASSERT_EQ(lines.size(), 16u);  // eight entities that are not eliminations, two states each
   EXPECT_EQ(lines[0], "100CASNYNNCANYN XNLN");
   EXPECT_EQ(lines[9], "320NYSNYNNNYNYN XNLN");
   ASSERT_EQ(CloseDB(), 0);
