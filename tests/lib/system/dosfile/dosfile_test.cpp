@@ -6,24 +6,12 @@
 #include "lib/system/dosfile.h"
 #include "lib/system/trace.h"
 #include "platform/dos/basicfile.h"
+#include "tests/support/trace_lines.h"
 #include "tests/support/workstation.h"
 
 namespace {
 
-std::vector<std::string>* g_lines = nullptr;
-void Capture(const std::string& line) { g_lines->push_back(line); }
-
-struct DosFileTest : ::testing::Test {
-  testenv::Workstation ws;
-  std::vector<std::string> lines;
-  void SetUp() override {
-    g_lines = &lines;
-    TraceHooks h;
-    h.line = Capture;
-    SetTraceHooks(h);
-  }
-  void TearDown() override { SetTraceHooks(TraceHooks{}); }
-
+struct DosFileTest : testenv::TracedWorkstationTest {
   // Action 0 with the given mode and record length; returns the result, fills no.
   int Open(const std::string& name, int mode, int recLen, int flags, int& no) {
     std::string n = name;

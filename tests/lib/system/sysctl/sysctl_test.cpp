@@ -8,31 +8,14 @@
 
 #include "lib/system/sysctl.h"
 #include "lib/system/trace.h"
+#include "tests/support/trace_lines.h"
 #include "tests/support/workstation.h"
 
 namespace {
 
 using testenv::ControlRecord;
 
-std::vector<std::string>* g_lines = nullptr;
-void Capture(const std::string& line) {
-  if (g_lines) g_lines->push_back(line);
-}
-
-struct SysCtlTest : ::testing::Test {
-  testenv::Workstation ws;
-  std::vector<std::string> lines;
-  void SetUp() override {
-    g_lines = &lines;
-    TraceHooks h;
-    h.line = Capture;
-    SetTraceHooks(h);
-  }
-  void TearDown() override {
-    SetTraceHooks(TraceHooks{});
-    g_lines = nullptr;
-  }
-};
+struct SysCtlTest : testenv::TracedWorkstationTest {};
 
 TEST_F(SysCtlTest, FieldsAreCutOrPaddedToTenAndReadRightTrimmed) {
   ws.WriteControl(ControlRecord({{7, std::string("AB\0\0", 4)}}));
