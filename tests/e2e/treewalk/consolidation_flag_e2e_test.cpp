@@ -152,6 +152,14 @@ std::vector<Case> Cases() {
        {"FYNNNFDNN0XSNNN10", "N S 400 ", "N S 410 ", "N S 420 ", "N S 480 ",
         "N C S 410 S 420 E 480", "N S 490 ", "Y C S 400 C 410 E 490"},
        {"400 C", "X", "400FD10S.QVP"}, aff, nullptr, nullptr, nullptr},
+      // The flattened structure with eliminations at two levels: the top's elimination entity
+      // leads the member list and carries the deeper one (480) as its division list; 480 itself
+      // is neither walked nor affiliated.
+      {"FlattenedWithTwoEliminations", "400", "527771234", "FYNFAFDNN0XSNNN10",
+       {"FYNFAFDNN0XSNNN10", "N S 400 ", "N S 490 480", "N S 410 ", "N S 420 ",
+        "Y C S 400 E 490 S 410 S 420"},
+       {"400 C", "X", "400FD10S.QVP"}, {"400    ", "490400E", "410400 ", "420410 "}, nullptr,
+       nullptr, nullptr},
       // A single laser request clears the flag of a company that was last filed inside a
       // consolidated return.
       {"SingleLaserClearsTheFlag", "420", "527779012", "FNLNNFDNN0XSNNN10",
