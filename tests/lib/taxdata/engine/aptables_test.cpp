@@ -9,6 +9,7 @@
 #include "lib/taxdata/aptables.h"
 #include "lib/taxdata/guidekey.h"
 #include "platform/dos/path.h"
+#include "tests/lib/taxdata/engine/engine_fixture.h"
 #include "tests/support/testenv.h"
 #include "tests/support/workstation.h"
 
@@ -42,10 +43,10 @@ std::string APFile(const std::vector<Entry>& entries, const std::vector<Index>& 
   return f;
 }
 
-class APTables : public ::testing::Test {
+class APTables : public taxfix::EngineTest {
  protected:
   void SetUp() override {
-    ws_.WriteControl(testenv::ControlRecord({{7, "24"}, {18, "QV"}, {50, "QV"}, {52, "C"}}));
+    WriteControl();
     ResetRecordBufferState(); ResetAPTableState(); ResetGuideKeyState();
     Write("FD", APFile({{1, 5, ' ', 0},     // entry 1: screen 5, AP value 0
                         {2, 5, ' ', 210},   // entry 2: same screen, flags lack bit 4
@@ -55,17 +56,6 @@ class APTables : public ::testing::Test {
                        {{1, "FIRST", 0x08, "1120"}, {2, "SECOND", 0x01, "1120S"},
                         {3, "THIRD", 0x08, "4562"}, {4, "FOURTH", 0x00, "k1"}}));
   }
-  void Write(const std::string& state, const std::string& bytes) {
-    std::string host;
-    ASSERT_EQ(dos::Resolve(APFileName(state), host), 0);
-    testenv::WriteFile(host, bytes);
-  }
-  void Remove(const std::string& state) {
-    std::string host;
-    ASSERT_EQ(dos::Resolve(APFileName(state), host), 0);
-    std::filesystem::remove(host);
-  }
-  testenv::Workstation ws_;
 };
 
 TEST_F(APTables, FindScreenByBitSelector) {

@@ -7,18 +7,11 @@
 #include "lib/taxdata/recordbuffer.h"
 #include "lib/taxdata/aptables.h"
 #include "lib/taxdata/guidekey.h"
+#include "tests/lib/taxdata/engine/engine_fixture.h"
 
 namespace {
 
-std::string Hex(const std::string& s) {
-  static const char* d = "0123456789ABCDEF";
-  std::string out;
-  for (unsigned char c : s) {
-    out += d[c >> 4];
-    out += d[c & 15];
-  }
-  return out;
-}
+using taxfix::Hex;
 
 FieldDef Def(int type, int length, int decimals, int offset, bool flag3 = false) {
   FieldDef d;

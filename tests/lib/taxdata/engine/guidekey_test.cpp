@@ -3,18 +3,11 @@
 #include <gtest/gtest.h>
 
 #include "lib/taxdata/bits.h"
+#include "tests/lib/taxdata/engine/engine_fixture.h"
 
 namespace {
 
-std::string Hex(const std::string& s) {
-  static const char* d = "0123456789ABCDEF";
-  std::string out;
-  for (unsigned char c : s) {
-    out += d[c >> 4];
-    out += d[c & 15];
-  }
-  return out;
-}
+using taxfix::Hex;
 
 BEGuide Guide(const std::string& entity, const std::string& state, int ap, int sub, int screen,
               const std::string& type, int seq) {

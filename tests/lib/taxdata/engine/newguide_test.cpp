@@ -5,6 +5,7 @@
 #include "lib/taxdata/guidekey.h"
 #include "lib/taxdata/recordbuffer.h"
 #include "platform/dos/path.h"
+#include "tests/lib/taxdata/engine/engine_fixture.h"
 #include "tests/support/testenv.h"
 #include "tests/support/workstation.h"
 
@@ -19,10 +20,10 @@ FieldDef Def(int type, int length, int offset) {
 }
 
 // A screen with a description, sub-number, sequence, extra key and type field.
-class NewGuide : public ::testing::Test {
+class NewGuide : public taxfix::EngineTest {
  protected:
   void SetUp() override {
-    ws_.WriteControl(testenv::ControlRecord({{7, "24"}, {18, "QV"}, {50, "QV"}, {52, "C"}}));
+    WriteControl();
     ResetRecordBufferState();
     ResetAPTableState();
     std::string ap(kAPFileSize, '\0');
@@ -36,9 +37,7 @@ class NewGuide : public ::testing::Test {
     PutLE16(ap, 902, 240);
     ap.replace(1500 + 30 * 6, 30, Fit("SCHEDULE A", 30));
     ap.replace(1500 + 30 * 7, 30, Fit("SCHEDULE PLAIN", 30));
-    std::string host;
-    ASSERT_EQ(dos::Resolve(APFileName("FD"), host), 0);
-    testenv::WriteFile(host, ap);
+    Write("FD", ap);
 
     h_.state = "FD";
     h_.screenNo = 5;
@@ -57,7 +56,6 @@ class NewGuide : public ::testing::Test {
     entity[400] = '\0';  // AP bit selector 0: every entry counts
     SetEntitySelectors(entity);
   }
-  testenv::Workstation ws_;
   ScreenHeader h_;
   std::vector<FieldDef> fields_;
 };
