@@ -5,6 +5,7 @@
 #include "lib/system/sysctl.h"
 #include "lib/ui/codelist.h"
 #include "lib/ui/keytable.h"
+#include "lib/ui/picklist.h"
 
 namespace {
 
@@ -101,12 +102,20 @@ int SelectPrinter(std::string& choice) {
   bool allowFonts = SysCtlFld(18).find('W') == std::string::npos;
   if (allowFonts) SetKey(ExtendedKeyCode(kFontsKey), kFontsKey, "Ctrl+F8=Fonts");
 
-  std::string chosen;
-  int endKey = 0;
-  int result = -1;
-  if (g_hooks.choose) result = g_hooks.choose(listSlot, "Select Printer", current, chosen, endKey);
+  ListControl lc;
+  lc.slot = listSlot;
+  lc.mode = 0;     // single selection in its own window
+  lc.keyMode = 1;  // the program's keys (and Ctrl+F8) stay active
+  lc.codeWidth = 1;
+  lc.descWidth = 39;
+  lc.visibleRows = 0;  // one row per printer
+  lc.topRow = 7;
+  lc.leftColumn = 30;
+  std::string chosen = current;
+  int result = SelectFromList(chosen, lc, "Select Printer", "", "");
+  int endKey = lc.lastKey;
   if (result == 0) {
-    int n = chosen.size() == 1 && chosen[0] >= '1' && chosen[0] <= '5' ? chosen[0] - '0' : 0;
+    int n = !chosen.empty() && chosen[0] >= '1' && chosen[0] <= '5' ? chosen[0] - '0' : 0;
     if (n != 0) active = n;
   }
   // With no printer active before and none chosen there is nothing to save.
@@ -117,7 +126,7 @@ int SelectPrinter(std::string& choice) {
   }
 
   RestoreKeys(saved);
-  SetCodeList(kCLDelete, code, mark, desc, index, listSlot);
+  SetCodeList(kCLDelete, code, mark, desc, index, lc.slot);
   return result;
 }
 

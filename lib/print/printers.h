@@ -19,25 +19,20 @@ void BuildPrinterList(int& active, std::vector<std::string>& lines);
 // through. An active number outside 1-5 changes nothing.
 void SaveActivePrinter(int active);
 
-// What the selection needs from the pick list and the font download, which live elsewhere.
+// The font download that Ctrl+F8 in the list starts (mode 0) lives elsewhere; without one the
+// result after Ctrl+F8 is 0.
 struct PrinterSelectHooks {
-  // Runs the pick list titled "Select Printer" over the code list in listSlot (codes "1"-"5",
-  // descriptions the printer lines), starting on the code current; returns the list's result
-  // (0 chosen, -1 Esc, -4 no room, ...), the chosen code and the key value that ended the
-  // list (101 for Ctrl+F8, offered through the key table). Without a chooser the list counts
-  // as left with Esc.
-  int (*choose)(int listSlot, const std::string& title, const std::string& current,
-                std::string& chosen, int& endKey) = nullptr;
-  // The font download (mode 0); without it the result is 0.
   int (*downloadFonts)(int mode) = nullptr;
 };
 void SetPrinterSelectHooks(const PrinterSelectHooks& hooks);
 
 constexpr int kFontsKey = 101;  // Ctrl+F8
 
-// The "Select Printer" list: choice := the line of the printer active afterwards (empty when
-// none is). Result: the list's result, or the font download's after Ctrl+F8. The list is a
-// code list of the store the program links; the key table is saved and restored around it.
+// The "Select Printer" pick list (codes "1"-"5", the printer lines as descriptions, starting on
+// the active printer): choice := the line of the printer active afterwards (empty when none
+// is). Result: SelectFromList's (0 chosen, -1 Esc, -4 no room, ...), or the font download's
+// after Ctrl+F8. The list is a code list of the store the program links; the key table is
+// saved and restored around it.
 int SelectPrinter(std::string& choice);
 // The module name ("LWPRSELP").
 const char* PrinterSelectModule();

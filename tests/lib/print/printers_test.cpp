@@ -12,6 +12,9 @@
 #include "lib/system/trace.h"
 #include "lib/ui/codelist.h"
 #include "lib/ui/keytable.h"
+#include "lib/ui/screen_output.h"
+#include "platform/keyboard/keyboard.h"
+#include "platform/screen/screen.h"
 #include "tests/support/workstation.h"
 
 namespace {
@@ -135,93 +138,145 @@ TEST_F(PrinterTest, SavingNothingOutOfRange) {
   EXPECT_EQ(ws_.ReadControl(), before);
 }
 
-// The pick list's part: reads the list it is given and answers as told.
-struct Chooser {
-  static inline int result = 0, chosen = 0, endKey = 0;
-  static inline std::string current, title;
-  static inline bool fonts = false;
-  static inline std::vector<std::string> lines;  // "code|description" of each entry
+// The font download's stand-in: counts its runs.
+struct Fonts {
   static inline int downloads = 0;
-  static int Choose(int listSlot, const std::string& t, const std::string& cur,
-                    std::string& ch, int& key) {
-    lines.clear();
-    for (int i = 1;; ++i) {
-      std::string code, mark, desc;
-      int index = i;
-      if (SetCodeList(kCLGetEntry, code, mark, desc, index, listSlot) != 0) break;
-      lines.push_back(QPRTrim(code) + "|" + desc);
-    }
-    title = t;
-    current = cur;
-    fonts = KeyValue(ExtendedKeyCode(kFontsKey)) == kFontsKey;
-    ch = std::to_string(chosen);
-    key = endKey;
-    return result;
-  }
   static int Download(int mode) {
     ++downloads;
     return mode == 0 ? 7 : 99;
   }
 };
 
-TEST_F(PrinterTest, Selection) {
+// The list runs headless on a key script; the screen is dumped at every key it waits for.
+class PrinterListTest : public PrinterTest {
+ protected:
+  PrinterListTest()
+      : keysPath_(ws_.root() + "/keys.txt"),
+        dumpPath_(ws_.root() + "/screen.txt"),
+        keys_("KELBRY_KEYS", keysPath_),
+        screen_("KELBRY_SCREEN", dumpPath_) {
+    testenv::WriteFile(keysPath_, "");
+    Restart();
+  }
+  ~PrinterListTest() override {
+    scr::Reset();
+    kbd::Reset();
+  }
+  void Restart() {
+    scr::Reset();
+    kbd::Reset();
+    ResetScreenOutput();
+    ResetKeyTable();
+  }
+  void Keys(const std::string& script) {
+    testenv::WriteFile(keysPath_, script);
+    kbd::Reset();
+  }
+  // The screen as it was when the list waited for its last key.
+  std::string LastDump() const { return testenv::ReadFile(dumpPath_); }
+
+  std::string keysPath_, dumpPath_;
+  testenv::ScopedEnv keys_, screen_;
+};
+
+TEST_F(PrinterListTest, Selection) {
   struct Case {
     const char* name;
     const char* manager;
-    const char* mark1;  // slot 1's active mark; slot 2 is never marked
-    int result, chosen, endKey;
+    const char* mark1;  // slot 1's active mark
+    const char* mark2;  // slot 2's
+    const char* keys;
     int expectResult;
-    const char* expectCurrent;
-    bool expectFonts;
     const char* expectChoice;
     char mark1After, mark2After;
+    int downloads;
   };
   const Case cases[] = {
-      {"choose slot 2", "HN", "*", 0, 2, 13, 0, "1", true, "LPT 2-Second  ", '0', '*'},
-      {"Esc keeps slot 1", "HN", "*", -1, 2, 27, -1, "1", true, "LPT 1-First  ", '*', '0'},
-      {"Esc with none active saves nothing", "HN", "0", -1, 0, 27, -1, "0", true, "", '0', '0'},
-      {"Ctrl+F8 saves and downloads", "HN", "*", 0, 2, kFontsKey, 7, "1", true, "LPT 2-Second  ",
-       '0', '*'},
-      {"no fonts under a W manager", "JW", "*", 0, 1, kFontsKey, 0, "1", false, "LPT 1-First  ",
-       '*', '0'},
+      {"starts on the active printer", "HN", "0", "*", "Enter", 0, "LPT 2-Second  ", '0', '*', 0},
+      {"move down and choose", "HN", "*", "0", "Down Enter", 0, "LPT 2-Second  ", '0', '*', 0},
+      {"type the code", "HN", "*", "0", "\"3\" Enter", 0, "     -  ", '0', '0', 0},
+      {"Esc keeps slot 1", "HN", "*", "0", "Down Esc", -1, "LPT 1-First  ", '*', '0', 0},
+      {"Esc with none active saves nothing", "HN", "0", "0", "Esc", -1, "", '0', '0', 0},
+      {"Ctrl+F8 saves the current one and downloads", "HN", "*", "0", "Down Ctrl-F8", 7,
+       "LPT 2-Second  ", '0', '*', 1},
+      {"no fonts under a W manager", "JW", "*", "0", "Down Ctrl-F8 Enter", 0, "LPT 2-Second  ",
+       '0', '*', 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     auto f = Fields({{18, c.manager}});
     PutSlot(f, 1, "First", std::string("  05P1 ") + c.mark1 + "00");
-    PutSlot(f, 2, "Second", "  05P2 000");
+    PutSlot(f, 2, "Second", std::string("  05P2 ") + c.mark2 + "00");
     Control(f);
-    Chooser::result = c.result;
-    Chooser::chosen = c.chosen;
-    Chooser::endKey = c.endKey;
-    Chooser::downloads = 0;
-    SetPrinterSelectHooks({Chooser::Choose, Chooser::Download});
+    Restart();
+    Keys(c.keys);
+    Fonts::downloads = 0;
+    SetPrinterSelectHooks({Fonts::Download});
     std::string choice = "old";
     EXPECT_EQ(ChoosePrinter(choice), c.expectResult);
     EXPECT_EQ(choice, c.expectChoice);
-    EXPECT_EQ(Chooser::current, c.expectCurrent);
-    EXPECT_EQ(Chooser::fonts, c.expectFonts);
-    ASSERT_EQ(Chooser::lines.size(), 5u);
-    EXPECT_EQ(Chooser::lines[0], "1|LPT 1-First");
-    EXPECT_EQ(Chooser::lines[1], "2|LPT 2-Second");
-    EXPECT_EQ(Chooser::lines[2], "3|     -");
-    EXPECT_EQ(Chooser::title, "Select Printer");
+    EXPECT_FALSE(kbd::KeyAvailable());  // every key was read by the list
+    std::string dump = LastDump();
+    EXPECT_NE(dump.find("Select Printer"), std::string::npos) << dump;
+    EXPECT_NE(dump.find("1  LPT 1-First"), std::string::npos) << dump;
+    EXPECT_NE(dump.find("2  LPT 2-Second"), std::string::npos) << dump;
+    EXPECT_NE(dump.find("5       -"), std::string::npos) << dump;
     // Afterwards the keys are as before and the list is gone.
     EXPECT_EQ(KeyValue(ExtendedKeyCode(kFontsKey)), 0);
     EXPECT_EQ(PlainCodeLists().slots[1].state, 0);
     EXPECT_EQ(Field(36)[7], c.mark1After);
     EXPECT_EQ(Field(40)[7], c.mark2After);
-    EXPECT_EQ(Chooser::downloads, c.endKey == kFontsKey && c.expectFonts ? 1 : 0);
+    EXPECT_EQ(Fonts::downloads, c.downloads);
   }
 }
 
-TEST_F(PrinterTest, SelectionWithoutAListIsEsc) {
+// Under the managers whose code holds a "W" Ctrl+F8 is no key of the list.
+TEST_F(PrinterListTest, FontsKeyOnlyOutsideTheWManagers) {
+  struct Case {
+    const char* manager;
+    bool offered;
+  };
+  for (const Case& c : {Case{"HN", true}, Case{"JW", false}, Case{"W", false},
+                        Case{"WQ", false}, Case{"QV", true}}) {
+    SCOPED_TRACE(c.manager);
+    auto f = Fields({{18, c.manager}});
+    PutSlot(f, 1, "First", "  05P1 *00");
+    Control(f);
+    Restart();
+    Keys("Ctrl-F8 Esc");
+    Fonts::downloads = 0;
+    SetPrinterSelectHooks({Fonts::Download});
+    std::string choice;
+    EXPECT_EQ(ChoosePrinter(choice), c.offered ? 7 : -1);
+    EXPECT_EQ(Fonts::downloads, c.offered ? 1 : 0);
+    EXPECT_EQ(kbd::KeyAvailable(), c.offered);  // the Esc was not needed
+    EXPECT_EQ(choice, "LPT 1-First  ");
+  }
+}
+
+TEST_F(PrinterListTest, WithoutAFontDownloadCtrlF8GivesZero) {
   auto f = Fields({});
   PutSlot(f, 1, "First", "  05P1 *00");
+  PutSlot(f, 2, "Second", "  05P2 000");
   Control(f);
+  Keys("Down Ctrl-F8");
   std::string choice;
-  EXPECT_EQ(SelectPrinter(choice), -1);
-  EXPECT_EQ(choice, "LPT 1-First  ");
+  EXPECT_EQ(SelectPrinter(choice), 0);
+  EXPECT_EQ(choice, "LPT 2-Second  ");
+  // The box: from row 7 and column 30, code 1 wide, descriptions 39 wide.
+  std::vector<std::string> rows;
+  std::string dump = LastDump();
+  for (size_t at = 0; at < dump.size();) {
+    size_t end = dump.find('\n', at);
+    if (end == std::string::npos) end = dump.size();
+    rows.push_back(dump.substr(at, end - at));
+    at = end + 1;
+  }
+  ASSERT_GT(rows.size(), 8u);
+  EXPECT_EQ(rows[6].find("\u2553"), 29u) << rows[6];  // top-left corner
+  std::string desc = "LPT 1-First";
+  desc.resize(39, ' ');
+  EXPECT_EQ(rows[7], std::string(29, ' ') + "\u2551 1  " + desc + " \u2551");
 }
 
 // A database: the 38 bytes before type 1's entry, then one entry per type, then the strings.
