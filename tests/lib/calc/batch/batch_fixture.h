@@ -15,6 +15,7 @@
 #include "lib/calc/btvcreate.h"
 #include "lib/system/btrieve.h"
 #include "platform/recmgr/recmgr.h"
+#include "tests/support/group_workstation.h"
 #include "tests/support/workstation.h"
 
 namespace batchfix {
@@ -30,15 +31,11 @@ inline std::string TemplateSpec() {
 
 class Group {
  public:
-  Group() : gid_("GID", "F:\\QVDATA\\ABC\\"), qvp_("QVP", "F:\\QV\\") {
-    ResetRecordManager();
-    std::filesystem::create_directories(groupHost());
-    std::filesystem::create_directories(productHost());
-  }
+  Group() { ResetRecordManager(); }
   ~Group() { ResetRecordManager(); }
-  std::string groupHost() const { return ws_.f() + "/QVDATA/ABC"; }
-  std::string productHost() const { return ws_.f() + "/QV"; }
-  const testenv::Workstation& ws() const { return ws_; }
+  std::string groupHost() const { return group_.groupHost(); }
+  std::string productHost() const { return group_.productHost(); }
+  const testenv::Workstation& ws() const { return group_.ws(); }
 
   // The template in the product directory; returns the create status.
   int MakeTemplate() const { return CreateBtrieveFile("F:\\QV\\dbbchrec.btv", TemplateSpec(), 0); }
@@ -65,9 +62,7 @@ class Group {
   }
 
  private:
-  testenv::Workstation ws_;
-  testenv::ScopedEnv gid_;
-  testenv::ScopedEnv qvp_;
+  testenv::GroupWorkstation group_;
 };
 
 // Runs each body in a child process (the record manager's state of the parent closed first);
