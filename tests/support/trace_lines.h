@@ -1,8 +1,9 @@
-// A library test on a workstation (workstation.h) whose trace lines are caught instead of going
-// to the status line. Header-only: the test links lib_system.
+// Trace lines caught instead of going to the status line, and a library test on a workstation
+// (workstation.h) that catches them. Header-only: the test links lib_system.
 #pragma once
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -11,21 +12,24 @@
 
 namespace testenv {
 
-class TracedWorkstationTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    Sink() = &lines;
+// While it lives (or until Stop), every trace line is appended to into; the trace hooks are
+// cleared after.
+class TraceCapture {
+ public:
+  explicit TraceCapture(std::vector<std::string>& into) {
+    Sink() = &into;
     TraceHooks h;
     h.line = Capture;
     SetTraceHooks(h);
   }
-  void TearDown() override {
-    SetTraceHooks(TraceHooks{});
+  ~TraceCapture() { Stop(); }
+  TraceCapture(const TraceCapture&) = delete;
+  TraceCapture& operator=(const TraceCapture&) = delete;
+  void Stop() {
+    if (!stopped_) SetTraceHooks(TraceHooks{});
+    stopped_ = true;
     Sink() = nullptr;
   }
-
-  Workstation ws;
-  std::vector<std::string> lines;  // the trace lines written, in order
 
  private:
   static std::vector<std::string>*& Sink() {
@@ -35,6 +39,19 @@ class TracedWorkstationTest : public ::testing::Test {
   static void Capture(const std::string& line) {
     if (Sink()) Sink()->push_back(line);
   }
+  bool stopped_ = false;
+};
+
+class TracedWorkstationTest : public ::testing::Test {
+ protected:
+  void SetUp() override { capture_ = std::make_unique<TraceCapture>(lines); }
+  void TearDown() override { capture_.reset(); }
+
+  Workstation ws;
+  std::vector<std::string> lines;  // the trace lines written, in order
+
+ private:
+  std::unique_ptr<TraceCapture> capture_;
 };
 
 }  // namespace testenv

@@ -5,6 +5,7 @@
 #include "lib/system/trace.h"
 #include "platform/dos/basicfile.h"
 #include "tests/lib/calc/batch/batch_fixture.h"
+#include "tests/support/trace_lines.h"
 
 namespace {
 
@@ -155,15 +156,12 @@ TEST(BtvCreate, FailedDeleteIsTrappedAndTraced) {
   ASSERT_EQ(CreateBtrieveFile(file, spec, 0), 0);
   // The file is open as a numbered file of this program: the delete is refused.
   ASSERT_EQ(basic::Open(file, 7, basic::Mode::Binary), 0);
-  static std::vector<std::string> lines;
-  lines.clear();
-  TraceHooks hooks;
-  hooks.line = [](const std::string& t) { lines.push_back(t); };
-  SetTraceHooks(hooks);
+  std::vector<std::string> lines;
+  testenv::TraceCapture capture(lines);
   Trace().TraceLevel = 1000;
   int st = CreateBtrieveFile(file, spec, 0);
   Trace().TraceLevel = 0;
-  SetTraceHooks({});
+  capture.Stop();
   basic::Close(7);
   EXPECT_EQ(st, basic::kErrFileAlreadyOpen);
   EXPECT_EQ(Trace().ErrorNumber, st);

@@ -7,6 +7,7 @@
 #include "lib/taxdata/guidefile.h"
 #include "lib/taxdata/guidekey.h"
 #include "tests/lib/taxdata/files/taxfiles.h"
+#include "tests/support/trace_lines.h"
 
 namespace {
 
@@ -14,7 +15,6 @@ std::vector<std::string>& Lines() {
   static std::vector<std::string> lines;
   return lines;
 }
-void Capture(const std::string& line) { Lines().push_back(line); }
 
 TEST(TaxDataTrace, LinesByLevel) {
   taxtest::Installation inst;
@@ -37,9 +37,7 @@ TEST(TaxDataTrace, LinesByLevel) {
   BERecordBuffer().assign(124, '\0');
   ASSERT_EQ(PutBEGuide(be, g, "G"), 0);
 
-  TraceHooks hooks;
-  hooks.line = Capture;
-  SetTraceHooks(hooks);
+  testenv::TraceCapture capture(Lines());
   const std::string read = "GetBEGuide%:( 0)G000000012FD 1 0 3  4|= 0F";
   ASSERT_EQ(read.substr(0, 37), "GetBEGuide%:( 0)G000000012FD 1 0 3  4");
   const std::string write = "PutBEGuide%:( 0)G000000012FD 1 0 3  4";
@@ -82,7 +80,7 @@ TEST(TaxDataTrace, LinesByLevel) {
   ASSERT_EQ(Lines().size(), 1u);
   EXPECT_NE(Lines()[0].find("PutFld 1[ 1]:( 0)2.25|"), std::string::npos) << Lines()[0];
   Trace().TraceLevel = 0;
-  SetTraceHooks(TraceHooks());
+  capture.Stop();
   OpenBEFile(1, be, name, 0);
 }
 
