@@ -12,6 +12,7 @@
 #include "platform/keyboard/keyboard.h"
 #include "platform/screen/screen.h"
 #include "tests/support/testenv.h"
+#include "tests/support/workstation.h"
 
 namespace testenv {
 
@@ -50,13 +51,7 @@ class HeadlessUi {
 
   // The workstation control file QVFDSC01 in the current directory with these fields.
   void WriteControlFile(const std::map<int, std::string>& fields) {
-    std::string record(kSysCtlRecordLen, ' ');
-    for (const auto& [n, v] : fields) {
-      std::string f = v.substr(0, kSysCtlFieldWidth);
-      f.resize(kSysCtlFieldWidth, ' ');
-      record.replace(static_cast<size_t>(n - 1) * kSysCtlFieldWidth, kSysCtlFieldWidth, f);
-    }
-    WriteFile(drives_.c() + "/QVFDSC01", record);
+    WriteFile(drives_.c() + "/QVFDSC01", ControlRecord(fields));
     ResetSysCtlState();
   }
 

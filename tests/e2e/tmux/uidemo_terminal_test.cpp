@@ -9,6 +9,7 @@
 
 #include "tests/support/testenv.h"
 #include "tests/support/tmux.h"
+#include "tests/support/workstation.h"
 
 namespace {
 
@@ -24,9 +25,8 @@ class UidemoTerminal : public ::testing::Test {
  protected:
   void SetUp() override {
     if (!testenv::HaveTmux()) GTEST_SKIP() << "tmux is not installed";
-    std::string record(3000, ' ');
-    record.replace(1500, 6, "Kelbry");  // field 151: the product title
-    testenv::WriteFile(drives_.c() + "/QVFDSC01", record);
+    // Field 151: the product title.
+    testenv::WriteFile(drives_.c() + "/QVFDSC01", testenv::ControlRecord({{151, "Kelbry"}}));
   }
   // The shell line run in the pane: the terminal settings before and after the program, and
   // its exit status, land in files beside the installation.
