@@ -110,11 +110,24 @@ int LoadPage(int index, int slot) {
   return st;
 }
 
-void ReturnTrimmed(const PlainCodeListSlot& s, const PlainCodeListEntry& e, std::string& code,
-                 std::string& mark, std::string& desc) {
-  clpages::ReturnTexts(s, e, code, mark, desc);
-  mark = RTrim(mark);
-  desc = RTrim(desc);
+int SetUp(int op, int slot, int pageSize);
+int OwnOp(int op, int slot, std::string& code, std::string& mark, std::string& desc,
+          int& index);
+
+// This store as the shared code-list handling sees it.
+const clpages::Store& Store() {
+  static const clpages::Store store = [] {
+    clpages::Store s;
+    s.pages = &g_state;
+    s.slots = g_state.slots;
+    s.freeOnNoMemory = true;
+    s.trimZeros = true;
+    s.setUp = SetUp;
+    s.load = LoadPage;
+    s.own = OwnOp;
+    return s;
+  }();
+  return store;
 }
 
 int SetUp(int op, int slot, int pageSize) {
@@ -186,19 +199,17 @@ int Append(int slot, const std::string& code, const std::string& mark, const std
   s.count = next;
   PlainCodeListEntry& e = g_state.page[static_cast<size_t>(next - g_state.pageFirst)];
   e = PlainCodeListEntry{};
-  clpages::SetEntryTexts(s, e, code, mark, desc);
-  if (e.mark == kCodeListMarked) s.marked += 1;
+  clpages::FillAppended(s, e, code, mark, desc);
   return 0;
 }
 
 int Update(int slot, int index, const std::string& code, const std::string& mark,
            const std::string& desc) {
   PlainCodeListSlot& s = g_state.slots[slot];
-  if (index < 1 || index > s.count) return 0;
   int st = 0;
-  if (g_state.pageOwner != slot || !InPage(index)) st = LoadPage(index, slot);
-  if (st != 0 || !InPage(index)) return st;
-  PlainCodeListEntry& e = g_state.page[static_cast<size_t>(index - g_state.pageFirst)];
+  PlainCodeListEntry* entry = clpages::EntryToUpdate(Store(), slot, index, st);
+  if (!entry) return st;
+  PlainCodeListEntry& e = *entry;
   char wasMark = e.mark;
   clpages::SetEntryTexts(s, e, code, mark, desc);
   clpages::CountMarkChange(s, wasMark, e);
@@ -236,23 +247,37 @@ int Delete(int slot) {
   return st;
 }
 
-int GetEntry(int slot, int index, std::string& code, std::string& mark, std::string& desc) {
+// The operations that work on this store's page and work file.
+int OwnOp(int op, int slot, std::string& code, std::string& mark, std::string& desc,
+          int& index) {
   PlainCodeListSlot& s = g_state.slots[slot];
-  if (index < 1 || index > s.count) {
-    code.clear();
-    mark.clear();
-    desc.clear();
-    return kCodeListBeyond;
-  }
   int st = 0;
-  if (g_state.pageOwner != slot || !InPage(index)) st = LoadPage(index, slot);
-  PlainCodeListEntry blank;
-  const PlainCodeListEntry& e =
-      g_state.pageOwner == slot && InPage(index)
-          ? g_state.page[static_cast<size_t>(index - g_state.pageFirst)]
-          : blank;
-  ReturnTrimmed(s, e, code, mark, desc);
-  return st;
+  switch (op) {
+    case kCLAppend: return Append(slot, code, mark, desc);
+    case kCLUpdate: return Update(slot, index, code, mark, desc);
+    case kCLLoadPage: return LoadPage(index, slot);
+    case kCLFlush: return Flush(slot, index);
+    case kCLClose:
+      if (s.state == 2) {
+        CloseWorkFile(s);
+        s.state = 3;
+      }
+      return 0;
+    case kCLDelete: return Delete(slot);
+    case kCLPageSize: {
+      int size = PageSizeFor(index);
+      if (size < 0) return kCodeListNoMemory;
+      s.pageSize = size;
+      if (g_state.pageOwner == slot && g_state.pageFirst != 0) {
+        // Entries that fall off a shrinking page go to the work file first.
+        if (s.state == 1 && PageLast() >= g_state.pageFirst + size) st = OpenWorkFile(s);
+        if (st == 0 && s.state == 2) st = DumpCodeList(slot);
+        if (st == 0) g_state.page.resize(static_cast<size_t>(size));
+      }
+      return st;
+    }
+    default: return kCodeListBadCall;
+  }
 }
 
 }  // namespace
@@ -271,81 +296,8 @@ int SetCodeList(int op, std::string& code, std::string& mark, std::string& desc,
                 int& listSlot) {
   Trace().ModuleTraceName = ProcName();
   if (Trace().TraceLevel >= kTraceErrors) ProcTraceMod();
-  int slot = listSlot;
-  int st = 0;
-  switch (op) {
-    case kCLCreateMemory:
-    case kCLCreateFile: {
-      slot = clpages::FreeSlot(g_state.slots);
-      listSlot = slot;
-      if (slot == 0) {
-        st = kCodeListBadCall;
-        break;
-      }
-      int size = PageSizeFor(index);
-      if (size < 0) {
-        g_state.slots[slot].state = 0;
-        st = kCodeListNoMemory;
-      } else {
-        st = SetUp(op, slot, size);
-      }
-      break;
-    }
-    case kCLAppend: case kCLUpdate: case kCLLoadPage: case kCLFlush: case kCLClose:
-    case kCLDelete: case kCLGetEntry: case kCLPageSize: case kCLCount: case kCLMarkedCount:
-    case kCLTwoPart: case kCLReopen: {
-      if (op == kCLDelete && slot == 0) break;
-      if (!clpages::GoodSlot(slot)) {
-        st = kCodeListBadCall;
-        break;
-      }
-      PlainCodeListSlot& s = g_state.slots[slot];
-      switch (op) {
-        case kCLReopen: {
-          int size = PageSizeFor(index);
-          st = size < 0 ? kCodeListNoMemory : SetUp(op, slot, size);
-          break;
-        }
-        case kCLAppend: st = Append(slot, code, mark, desc); break;
-        case kCLUpdate: st = Update(slot, index, code, mark, desc); break;
-        case kCLLoadPage: st = LoadPage(index, slot); break;
-        case kCLFlush: st = Flush(slot, index); break;
-        case kCLClose:
-          if (s.state == 2) {
-            CloseWorkFile(s);
-            s.state = 3;
-          }
-          break;
-        case kCLDelete:
-          st = Delete(slot);
-          listSlot = 0;
-          break;
-        case kCLGetEntry: st = GetEntry(slot, index, code, mark, desc); break;
-        case kCLPageSize: {
-          int size = PageSizeFor(index);
-          if (size < 0) {
-            st = kCodeListNoMemory;
-          } else {
-            s.pageSize = size;
-            if (g_state.pageOwner == slot && g_state.pageFirst != 0) {
-              // Entries that fall off a shrinking page go to the work file first.
-              if (s.state == 1 && PageLast() >= g_state.pageFirst + size) st = OpenWorkFile(s);
-              if (st == 0 && s.state == 2) st = DumpCodeList(slot);
-              if (st == 0) g_state.page.resize(static_cast<size_t>(size));
-            }
-          }
-          break;
-        }
-        case kCLCount: index = s.count; break;
-        case kCLMarkedCount: index = s.marked; break;
-        case kCLTwoPart: s.twoPart = -1; break;
-      }
-      break;
-    }
-    default:
-      st = kCodeListBadCall;
-      break;
-  }
+  int slot = 0;
+  int st = clpages::RunOp(Store(), op, code, mark, desc, index, listSlot, slot);
   if (st != 0 && st != kCodeListBeyond) {
     clpages::ReportFailure(g_state.report, slot, op, index, "", st, ProcName());
   }

@@ -40,7 +40,6 @@ void TraceEntry(const std::string& name) {
 }
 
 int PageLast() { return g_state.PageLast(); }
-bool InPage(int index) { return g_state.InPage(index); }
 void EmptyPage() { g_state.EmptyPage(); }
 void NewPage(int first, int size) { g_state.NewPage(first, size); }
 
@@ -104,6 +103,25 @@ int Reopen(CodeListSlot& s) {
   return Rec(kOpGetLast, s, g_state.scratch, key);
 }
 
+int SetUp(int op, int slot, int pageSize);
+int OwnOp(int op, int slot, std::string& code, std::string& mark, std::string& desc,
+          int& index);
+
+// This store as the shared code-list handling sees it.
+const clpages::Store& Store() {
+  static const clpages::Store store = [] {
+    clpages::Store s;
+    s.pages = &g_state;
+    s.slots = g_state.slots;
+    s.codeOrder = true;
+    s.setUp = SetUp;
+    s.load = LoadCodeList;
+    s.own = OwnOp;
+    return s;
+  }();
+  return store;
+}
+
 int SetUp(int op, int slot, int pageSize) {
   CodeListSlot& s = g_state.slots[slot];
   if (s.state == 2) CloseWorkFile(s);
@@ -165,19 +183,17 @@ int Append(int slot, const std::string& code, const std::string& mark, const std
   s.count += 1;
   CodeListEntry& e = g_state.page[static_cast<size_t>(s.count - g_state.pageFirst)];
   e.entryNo = s.count;
-  clpages::SetEntryTexts(s, e, code, mark, desc);
-  if (e.mark == kCodeListMarked) s.marked += 1;
+  clpages::FillAppended(s, e, code, mark, desc);
   return 0;
 }
 
 int Update(int slot, int index, const std::string& code, const std::string& mark,
            const std::string& desc) {
   CodeListSlot& s = g_state.slots[slot];
-  if (index < 1 || index > s.count) return 0;
   int st = 0;
-  if (g_state.pageOwner != slot || !InPage(index)) st = LoadCodeList(index, slot);
-  if (st != 0 || !InPage(index)) return st;
-  CodeListEntry& e = g_state.page[static_cast<size_t>(index - g_state.pageFirst)];
+  CodeListEntry* entry = clpages::EntryToUpdate(Store(), slot, index, st);
+  if (!entry) return st;
+  CodeListEntry& e = *entry;
   std::string oldKey = KeyOf(s, e.code, e.entryNo);
   char wasMark = e.mark;
   clpages::SetEntryTexts(s, e, code, mark, desc);
@@ -292,21 +308,45 @@ int DeleteByCode(int slot, const std::string& code) {
   return Benign(st) ? 0 : st;
 }
 
-int GetEntry(int slot, int index, std::string& code, std::string& mark, std::string& desc) {
+// The operations that work on this store's page and work file.
+int OwnOp(int op, int slot, std::string& code, std::string& mark, std::string& desc,
+          int& index) {
   CodeListSlot& s = g_state.slots[slot];
-  if (index < 1 || index > s.count) {
-    code.clear();
-    mark.clear();
-    desc.clear();
-    return kCodeListBeyond;
+  switch (op) {
+    case kCLAppend: return Append(slot, code, mark, desc);
+    case kCLUpdate: return Update(slot, index, code, mark, desc);
+    case kCLLoadPage: return LoadCodeList(index, slot);
+    case kCLFlush: return Flush(slot, index);
+    case kCLClose:
+      if (s.state == 2) {
+        CloseWorkFile(s);
+        s.state = 3;
+        if (g_state.pageOwner == slot) {
+          EmptyPage();
+          g_state.loadedList = 0;
+        }
+      }
+      return 0;
+    case kCLDelete: return Delete(slot);
+    case kCLPageSize: {
+      int size = PageSizeFor(index);
+      if (size < 0) return kCodeListNoMemory;
+      s.pageSize = size;
+      int st = 0;
+      if (g_state.pageOwner == slot && g_state.pageFirst != 0) {
+        // Entries that fall off a shrinking page go to the work file first.
+        if (std::min(PageLast(), s.count) >= g_state.pageFirst + size) {
+          if (s.state == 1) st = CreateCLFile(kCLCreateFile, slot);
+          if (st == 0 && s.state == 2) st = WritePage(s, s.count);
+        }
+        if (st == 0) g_state.page.resize(static_cast<size_t>(size));
+      }
+      return st;
+    }
+    case kCLSearchCode: return Search(slot, code, mark, desc, index);
+    case kCLDeleteCode: return DeleteByCode(slot, code);
+    default: return kCodeListBadCall;
   }
-  int st = 0;
-  if (g_state.pageOwner != slot || !InPage(index)) st = LoadCodeList(index, slot);
-  CodeListEntry blank;
-  const CodeListEntry& e =
-      InPage(index) ? g_state.page[static_cast<size_t>(index - g_state.pageFirst)] : blank;
-  clpages::ReturnTexts(s, e, code, mark, desc);
-  return st;
 }
 
 }  // namespace
@@ -376,84 +416,8 @@ int LoadCodeList(int index, int slot) {
 int SetCodeList(int op, std::string& code, std::string& mark, std::string& desc, int& index,
                 int& listSlot) {
   TraceEntry(std::string(kModule) + "/SetCodeList%");
-  int slot = listSlot;
-  int st = 0;
-  switch (op) {
-    case kCLCreateMemory:
-    case kCLCreateFile:
-    case kCLCreateCodeOrder: {
-      slot = clpages::FreeSlot(g_state.slots);
-      listSlot = slot;
-      if (slot == 0) {
-        st = kCodeListBadCall;
-        break;
-      }
-      int size = PageSizeFor(index);
-      st = size < 0 ? kCodeListNoMemory : SetUp(op, slot, size);
-      break;
-    }
-    case kCLReopen: {
-      if (!clpages::GoodSlot(slot)) {
-        st = kCodeListBadCall;
-        break;
-      }
-      int size = PageSizeFor(index);
-      st = size < 0 ? kCodeListNoMemory : SetUp(op, slot, size);
-      break;
-    }
-    case kCLAppend: case kCLUpdate: case kCLLoadPage: case kCLFlush: case kCLClose:
-    case kCLDelete: case kCLGetEntry: case kCLPageSize: case kCLCount: case kCLMarkedCount:
-    case kCLSearchCode: case kCLTwoPart: case kCLDeleteCode: {
-      if (op == kCLDelete && slot == 0) break;
-      if (!clpages::GoodSlot(slot)) {
-        st = kCodeListBadCall;
-        break;
-      }
-      CodeListSlot& s = g_state.slots[slot];
-      switch (op) {
-        case kCLAppend: st = Append(slot, code, mark, desc); break;
-        case kCLUpdate: st = Update(slot, index, code, mark, desc); break;
-        case kCLLoadPage: st = LoadCodeList(index, slot); break;
-        case kCLFlush: st = Flush(slot, index); break;
-        case kCLClose:
-          if (s.state == 2) {
-            CloseWorkFile(s);
-            s.state = 3;
-            if (g_state.pageOwner == slot) {
-              EmptyPage();
-              g_state.loadedList = 0;
-            }
-          }
-          break;
-        case kCLDelete:
-          st = Delete(slot);
-          listSlot = 0;
-          break;
-        case kCLGetEntry: st = GetEntry(slot, index, code, mark, desc); break;
-        case kCLPageSize: {
-          int size = PageSizeFor(index);
-          if (size < 0) {
-            st = kCodeListNoMemory;
-          } else {
-            s.pageSize = size;
-            if (g_state.pageOwner == slot && g_state.pageFirst != 0) {
-              g_state.page.resize(static_cast<size_t>(size));
-            }
-          }
-          break;
-        }
-        case kCLCount: index = s.count; break;
-        case kCLMarkedCount: index = s.marked; break;
-        case kCLSearchCode: st = Search(slot, code, mark, desc, index); break;
-        case kCLTwoPart: s.twoPart = -1; break;
-        case kCLDeleteCode: st = DeleteByCode(slot, code); break;
-      }
-      break;
-    }
-    default:
-      st = kCodeListBadCall;
-      break;
-  }
+  int slot = 0;
+  int st = clpages::RunOp(Store(), op, code, mark, desc, index, listSlot, slot);
   if (st != 0 && st != kCodeListBeyond) {
     clpages::ReportFailure(g_state.hooks.programException, slot, op, index,
                            " key=" + g_state.lastKey, st, std::string(kModule) + "/SetCodeList%");

@@ -77,7 +77,7 @@ int PageSizeFor(int requested) {
   return size < minimum ? -1 : size;
 }
 
-int FreeSlot(const Slot (&slots)[kSlots + 1]) {
+int FreeSlot(const Slot* slots) {
   for (int i = 1; i <= kSlots; ++i) {
     if (slots[i].state == 0 || slots[i].state == 1) return i;
   }
@@ -113,6 +113,100 @@ void CountMarkChange(Slot& s, char wasMark, const Entry& e) {
   bool is = e.mark == kMarked;
   if (was && !is) s.marked -= 1;
   if (!was && is) s.marked += 1;
+}
+
+namespace {
+
+// Operation codes as SetCodeList takes them.
+enum {
+  kCreateMemory = 1, kCreateFile = 2, kCreateCodeOrder = 3, kReopen = 4, kDelete = 10,
+  kGetEntry = 11, kPageSize = 13, kCount = 14, kMarkedCount = 15, kSearchCode = 16,
+  kTwoPart = 17, kDeleteCode = 18,
+};
+constexpr int kBeyond = -2;
+constexpr int kBadCall = -4;
+constexpr int kNoMemory = 14;
+
+bool Offered(const Store& store, int op) {
+  if (op == kCreateCodeOrder || op == kSearchCode || op == kDeleteCode) return store.codeOrder;
+  return (op >= kCreateMemory && op <= kGetEntry) || (op >= kPageSize && op <= kTwoPart &&
+                                                      op != kSearchCode);
+}
+
+int GetEntry(const Store& store, int slot, int index, std::string& code, std::string& mark,
+             std::string& desc) {
+  const Slot& s = store.slots[slot];
+  Pages& p = *store.pages;
+  if (index < 1 || index > s.count) {
+    code.clear();
+    mark.clear();
+    desc.clear();
+    return kBeyond;
+  }
+  int st = 0;
+  if (p.pageOwner != slot || !p.InPage(index)) st = store.load(index, slot);
+  Entry blank;
+  const Entry& e = p.pageOwner == slot && p.InPage(index) ? p.At(index) : blank;
+  ReturnTexts(s, e, code, mark, desc);
+  if (store.trimZeros) {
+    while (!mark.empty() && (mark.back() == ' ' || mark.back() == '\0')) mark.pop_back();
+    while (!desc.empty() && (desc.back() == ' ' || desc.back() == '\0')) desc.pop_back();
+  }
+  return st;
+}
+
+}  // namespace
+
+Entry* EntryToUpdate(const Store& store, int slot, int index, int& st) {
+  st = 0;
+  const Slot& s = store.slots[slot];
+  Pages& p = *store.pages;
+  if (index < 1 || index > s.count) return nullptr;
+  if (p.pageOwner != slot || !p.InPage(index)) st = store.load(index, slot);
+  if (st != 0 || !p.InPage(index)) return nullptr;
+  return &p.At(index);
+}
+
+void FillAppended(Slot& s, Entry& e, const std::string& code, const std::string& mark,
+                  const std::string& desc) {
+  SetEntryTexts(s, e, code, mark, desc);
+  if (e.mark == kMarked) s.marked += 1;
+}
+
+int RunOp(const Store& store, int op, std::string& code, std::string& mark, std::string& desc,
+          int& index, int& listSlot, int& slot) {
+  slot = listSlot;
+  if (!Offered(store, op)) return kBadCall;
+  if (op == kCreateMemory || op == kCreateFile || op == kCreateCodeOrder) {
+    slot = FreeSlot(store.slots);
+    listSlot = slot;
+    if (slot == 0) return kBadCall;
+    int size = PageSizeFor(index);
+    if (size < 0) {
+      if (store.freeOnNoMemory) store.slots[slot].state = 0;
+      return kNoMemory;
+    }
+    return store.setUp(op, slot, size);
+  }
+  if (op == kDelete && slot == 0) return 0;
+  if (!GoodSlot(slot)) return kBadCall;
+  Slot& s = store.slots[slot];
+  switch (op) {
+    case kReopen: {
+      int size = PageSizeFor(index);
+      return size < 0 ? kNoMemory : store.setUp(op, slot, size);
+    }
+    case kGetEntry: return GetEntry(store, slot, index, code, mark, desc);
+    case kCount: index = s.count; return 0;
+    case kMarkedCount: index = s.marked; return 0;
+    case kTwoPart: s.twoPart = -1; return 0;
+    case kDelete: {
+      int st = store.own(op, slot, code, mark, desc, index);
+      listSlot = 0;
+      return st;
+    }
+    default: return store.own(op, slot, code, mark, desc, index);
+  }
 }
 
 void ReportFailure(Report report, int slot, int op, int index, const std::string& extra,

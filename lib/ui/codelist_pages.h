@@ -63,8 +63,8 @@ std::string RTrimBlanks(std::string s);
 // Entries per page for a requested size; -1 when even a pick list's rows do not fit.
 int PageSizeFor(int requested);
 
-// The first slot (1-9) whose state is 0 or 1; 0 when every slot has a work file.
-int FreeSlot(const Slot (&slots)[kSlots + 1]);
+// The first of slots[1..9] whose state is 0 or 1; 0 when every slot has a work file.
+int FreeSlot(const Slot* slots);
 bool GoodSlot(int slot);
 
 // The work file of slot: TempDir + "WKSEL" + slot digit + WSID + ext. fits is false when the
@@ -79,6 +79,33 @@ void ReturnTexts(const Slot& s, const Entry& e, std::string& code, std::string& 
                  std::string& desc);
 // Keeps the slot's marked count when an entry's mark goes from wasMark to e's.
 void CountMarkChange(Slot& s, char wasMark, const Entry& e);
+
+// What a store adds to the shared handling of SetCodeList.
+struct Store {
+  Pages* pages = nullptr;
+  Slot* slots = nullptr;  // slots[1..9]
+  bool codeOrder = false;       // offers the code-ordered list (3), search (16), deletion (18)
+  bool freeOnNoMemory = false;  // a create refused for memory frees the slot it took
+  bool trimZeros = false;       // texts given back lose trailing zero bytes as well as blanks
+  int (*setUp)(int op, int slot, int pageSize) = nullptr;  // ops 1-4 on a chosen slot
+  int (*load)(int index, int slot) = nullptr;              // the page from entry index on
+  // The store's own operations (5-10, 13, 16, 18) with SetCodeList's arguments.
+  int (*own)(int op, int slot, std::string& code, std::string& mark, std::string& desc,
+             int& index) = nullptr;
+};
+
+// Entry index of slot in the page, the page loaded there first when it is not; null when index
+// is outside the list or the load fails (st := the load's status).
+Entry* EntryToUpdate(const Store& store, int slot, int index, int& st);
+// An appended entry's texts, counted when marked.
+void FillAppended(Slot& s, Entry& e, const std::string& code, const std::string& mark,
+                  const std::string& desc);
+
+// SetCodeList over store: slot choice and checks, the page size of the creating operations,
+// get entry, the counts and the two-part flag, and the store's own operations. slot := the
+// slot the operation worked on (for the failure report). No report is made here.
+int RunOp(const Store& store, int op, std::string& code, std::string& mark, std::string& desc,
+          int& index, int& listSlot, int& slot);
 
 // The failure report of SetCodeList: "Error processing list: Table=... Op=... ele=..." +
 // extra + " Path=" + TempDir, sent to report or, when that is null, to the program-exception

@@ -322,6 +322,32 @@ TEST_F(CodeListTest, PageSizeFollowsTheRequest) {
   }
 }
 
+TEST_F(CodeListTest, ShrinkingAPageKeepsItsEntries) {
+  for (int op : {kCLCreateMemory, kCLCreateFile, kCLCreateCodeOrder}) {
+    SCOPED_TRACE(op);
+    ASSERT_EQ(OpAt(op, 100), 0);
+    AppendNumbered(60);
+    ASSERT_EQ(OpAt(kCLPageSize, 20), 0);
+    EXPECT_EQ(CodeLists().slots[slot_].state, 2);
+    AppendNumbered(1);  // entry 61
+    ASSERT_EQ(OpAt(kCLFlush, 0), 0);
+    EXPECT_EQ(Count(), 61);
+    if (op != kCLCreateCodeOrder) {
+      EXPECT_EQ(Code(60), Pad12("C60"));
+      EXPECT_EQ(Code(1), Pad12("C1"));
+      EXPECT_EQ(Code(61), Pad12("C1"));
+    }
+    std::string code = "C60";
+    if (op == kCLCreateCodeOrder) {
+      EXPECT_EQ(OpAt(kCLSearchCode, 0, code), 0);
+      EXPECT_NE(index_, 0);
+      EXPECT_EQ(desc_, "Desc 60");
+    }
+    ASSERT_EQ(OpAt(kCLDelete, 0), 0);
+  }
+  EXPECT_TRUE(g_reports.exceptions.empty());
+}
+
 TEST_F(CodeListTest, AppendToAnotherListDropsThePage) {
   Build(kCLCreateFile, {"A", "B"}, false);
   int first = slot_;
