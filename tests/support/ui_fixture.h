@@ -11,6 +11,7 @@
 #include "lib/ui/screen_output.h"
 #include "platform/keyboard/keyboard.h"
 #include "platform/screen/screen.h"
+#include "tests/support/headless.h"
 #include "tests/support/testenv.h"
 #include "tests/support/workstation.h"
 
@@ -20,14 +21,7 @@ class HeadlessUi {
  public:
   // keys: the key script's text.
   explicit HeadlessUi(const std::string& keys = "")
-      : keysPath_(drives_.root() + "/keys.txt"),
-        keysEnv_("KELBRY_KEYS", keysPath_),
-        wsid_("WSID", "01"),
-        screenEnv_("KELBRY_SCREEN", "\x01"),
-        tmp_("TMP", "C:\\"),
-        temp_("TEMP", "\x01"),
-        filt_("TESTFILT", "\x01") {
-    WriteFile(keysPath_, keys);
+      : headless_(drives_.root() + "/keys.txt", keys), wsid_("WSID", "01"), filt_("TESTFILT", "\x01") {
     ResetAll();
   }
   ~HeadlessUi() {
@@ -44,10 +38,7 @@ class HeadlessUi {
     ResetSystemModules();
     ResetScreenOutput();
   }
-  void SetKeys(const std::string& keys) {
-    WriteFile(keysPath_, keys);
-    kbd::Reset();
-  }
+  void SetKeys(const std::string& keys) { headless_.SetKeys(keys); }
 
   // The workstation control file QVFDSC01 in the current directory with these fields.
   void WriteControlFile(const std::map<int, std::string>& fields) {
@@ -66,12 +57,8 @@ class HeadlessUi {
 
  private:
   TempDrives drives_;
-  std::string keysPath_;
-  ScopedEnv keysEnv_;
+  HeadlessKeys headless_;
   ScopedEnv wsid_;
-  ScopedEnv screenEnv_;
-  ScopedEnv tmp_;
-  ScopedEnv temp_;
   ScopedEnv filt_;
 };
 

@@ -13,6 +13,7 @@
 #include "platform/keyboard/keyboard.h"
 #include "platform/screen/screen.h"
 #include "tests/lib/entitydb/fixture/group.h"
+#include "tests/support/headless.h"
 
 namespace {
 
@@ -42,12 +43,7 @@ void Record(const std::string& text, int status, const std::string&) {
 class EntityListTest : public ::testing::Test {
  protected:
   EntityListTest()
-      : group_("QV"),
-        keysEnv_("KELBRY_KEYS", keys_.path() + "/keys.txt"),
-        screenEnv_("KELBRY_SCREEN", "\x01"),
-        tmp_("TMP", "C:\\"),
-        temp_("TEMP", "\x01") {
-    testenv::WriteFile(keys_.path() + "/keys.txt", "");
+      : group_("QV"), headless_(keys_.path() + "/keys.txt") {
     scr::Reset();
     kbd::Reset();
     ResetScreenOutput();
@@ -66,10 +62,7 @@ class EntityListTest : public ::testing::Test {
     scr::Reset();
     kbd::Reset();
   }
-  void Keys(const std::string& keys) {
-    testenv::WriteFile(keys_.path() + "/keys.txt", keys);
-    kbd::Reset();
-  }
+  void Keys(const std::string& keys) { headless_.SetKeys(keys); }
   void AddEntity(const std::string& code, const std::string& name, const std::string& fed,
                  const std::string& status) {
     std::string rec(kEntityRecLen, ' ');
@@ -91,10 +84,7 @@ class EntityListTest : public ::testing::Test {
 
   testenv::TempDir keys_;
   entfix::Group group_;
-  testenv::ScopedEnv keysEnv_;
-  testenv::ScopedEnv screenEnv_;
-  testenv::ScopedEnv tmp_;
-  testenv::ScopedEnv temp_;
+  testenv::HeadlessKeys headless_;
 };
 
 TEST(EntityListCapacity, BoundedByFreeMemory) {
