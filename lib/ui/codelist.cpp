@@ -33,7 +33,6 @@ int PageLast() { return g_state.PageLast(); }
 bool InPage(int index) { return g_state.InPage(index); }
 void EmptyPage() { g_state.EmptyPage(); }
 void NewPage(int first, int size) { g_state.NewPage(first, size, 1); }
-int PageSizeFor(int requested) { return clpages::PageSizeFor(requested); }
 
 int OpenWorkFile(PlainCodeListSlot& s) {
   std::string name = RTrim(s.path);
@@ -111,22 +110,15 @@ int LoadPage(int index, int slot) {
 }
 
 int SetUp(int op, int slot, int pageSize);
+int KeepPage(int slot);
 int OwnOp(int op, int slot, std::string& code, std::string& mark, std::string& desc,
           int& index);
 
 // This store as the shared code-list handling sees it.
 const clpages::Store& Store() {
-  static const clpages::Store store = [] {
-    clpages::Store s;
-    s.pages = &g_state;
-    s.slots = g_state.slots;
-    s.freeOnNoMemory = true;
-    s.trimZeros = true;
-    s.setUp = SetUp;
-    s.load = LoadPage;
-    s.own = OwnOp;
-    return s;
-  }();
+  static const clpages::Store store{.pages = &g_state, .slots = g_state.slots,
+                                    .freeOnNoMemory = true, .trimZeros = true, .setUp = SetUp,
+                                    .load = LoadPage, .keepPage = KeepPage, .own = OwnOp};
   return store;
 }
 
@@ -247,11 +239,18 @@ int Delete(int slot) {
   return st;
 }
 
+int KeepPage(int slot) {
+  PlainCodeListSlot& s = g_state.slots[slot];
+  int st = 0;
+  if (s.state == 1) st = OpenWorkFile(s);
+  if (st == 0 && s.state == 2) st = DumpCodeList(slot);
+  return st;
+}
+
 // The operations that work on this store's page and work file.
 int OwnOp(int op, int slot, std::string& code, std::string& mark, std::string& desc,
           int& index) {
   PlainCodeListSlot& s = g_state.slots[slot];
-  int st = 0;
   switch (op) {
     case kCLAppend: return Append(slot, code, mark, desc);
     case kCLUpdate: return Update(slot, index, code, mark, desc);
@@ -264,18 +263,6 @@ int OwnOp(int op, int slot, std::string& code, std::string& mark, std::string& d
       }
       return 0;
     case kCLDelete: return Delete(slot);
-    case kCLPageSize: {
-      int size = PageSizeFor(index);
-      if (size < 0) return kCodeListNoMemory;
-      s.pageSize = size;
-      if (g_state.pageOwner == slot && g_state.pageFirst != 0) {
-        // Entries that fall off a shrinking page go to the work file first.
-        if (s.state == 1 && PageLast() >= g_state.pageFirst + size) st = OpenWorkFile(s);
-        if (st == 0 && s.state == 2) st = DumpCodeList(slot);
-        if (st == 0) g_state.page.resize(static_cast<size_t>(size));
-      }
-      return st;
-    }
     default: return kCodeListBadCall;
   }
 }

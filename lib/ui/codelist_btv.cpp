@@ -57,7 +57,6 @@ int Rec(int op, CodeListSlot& s, std::string& data, std::string& key) {
   return st;
 }
 
-int PageSizeFor(int requested) { return clpages::PageSizeFor(requested); }
 
 // Inserts the page's entries first .. last into the file; an entry already there counts as
 // written.
@@ -104,21 +103,15 @@ int Reopen(CodeListSlot& s) {
 }
 
 int SetUp(int op, int slot, int pageSize);
+int KeepPage(int slot);
 int OwnOp(int op, int slot, std::string& code, std::string& mark, std::string& desc,
           int& index);
 
 // This store as the shared code-list handling sees it.
 const clpages::Store& Store() {
-  static const clpages::Store store = [] {
-    clpages::Store s;
-    s.pages = &g_state;
-    s.slots = g_state.slots;
-    s.codeOrder = true;
-    s.setUp = SetUp;
-    s.load = LoadCodeList;
-    s.own = OwnOp;
-    return s;
-  }();
+  static const clpages::Store store{.pages = &g_state, .slots = g_state.slots, .codeOrder = true,
+                                    .setUp = SetUp, .load = LoadCodeList, .keepPage = KeepPage,
+                                    .own = OwnOp};
   return store;
 }
 
@@ -308,6 +301,14 @@ int DeleteByCode(int slot, const std::string& code) {
   return Benign(st) ? 0 : st;
 }
 
+int KeepPage(int slot) {
+  CodeListSlot& s = g_state.slots[slot];
+  int st = 0;
+  if (s.state == 1) st = CreateCLFile(kCLCreateFile, slot);
+  if (st == 0 && s.state == 2) st = WritePage(s, s.count);
+  return st;
+}
+
 // The operations that work on this store's page and work file.
 int OwnOp(int op, int slot, std::string& code, std::string& mark, std::string& desc,
           int& index) {
@@ -328,21 +329,6 @@ int OwnOp(int op, int slot, std::string& code, std::string& mark, std::string& d
       }
       return 0;
     case kCLDelete: return Delete(slot);
-    case kCLPageSize: {
-      int size = PageSizeFor(index);
-      if (size < 0) return kCodeListNoMemory;
-      s.pageSize = size;
-      int st = 0;
-      if (g_state.pageOwner == slot && g_state.pageFirst != 0) {
-        // Entries that fall off a shrinking page go to the work file first.
-        if (std::min(PageLast(), s.count) >= g_state.pageFirst + size) {
-          if (s.state == 1) st = CreateCLFile(kCLCreateFile, slot);
-          if (st == 0 && s.state == 2) st = WritePage(s, s.count);
-        }
-        if (st == 0) g_state.page.resize(static_cast<size_t>(size));
-      }
-      return st;
-    }
     case kCLSearchCode: return Search(slot, code, mark, desc, index);
     case kCLDeleteCode: return DeleteByCode(slot, code);
     default: return kCodeListBadCall;

@@ -155,6 +155,21 @@ int GetEntry(const Store& store, int slot, int index, std::string& code, std::st
   return st;
 }
 
+int SetPageSize(const Store& store, int slot, int requested) {
+  int size = PageSizeFor(requested);
+  if (size < 0) return kNoMemory;
+  Slot& s = store.slots[slot];
+  Pages& p = *store.pages;
+  s.pageSize = size;
+  int st = 0;
+  if (p.pageOwner == slot && p.pageFirst != 0) {
+    // Entries that fall off a shrinking page go to the work file first.
+    if (std::min(p.PageLast(), s.count) >= p.pageFirst + size) st = store.keepPage(slot);
+    if (st == 0) p.page.resize(static_cast<size_t>(size));
+  }
+  return st;
+}
+
 }  // namespace
 
 Entry* EntryToUpdate(const Store& store, int slot, int index, int& st) {
@@ -197,6 +212,7 @@ int RunOp(const Store& store, int op, std::string& code, std::string& mark, std:
       return size < 0 ? kNoMemory : store.setUp(op, slot, size);
     }
     case kGetEntry: return GetEntry(store, slot, index, code, mark, desc);
+    case kPageSize: return SetPageSize(store, slot, index);
     case kCount: index = s.count; return 0;
     case kMarkedCount: index = s.marked; return 0;
     case kTwoPart: s.twoPart = -1; return 0;

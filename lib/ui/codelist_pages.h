@@ -89,7 +89,9 @@ struct Store {
   bool trimZeros = false;       // texts given back lose trailing zero bytes as well as blanks
   int (*setUp)(int op, int slot, int pageSize) = nullptr;  // ops 1-4 on a chosen slot
   int (*load)(int index, int slot) = nullptr;              // the page from entry index on
-  // The store's own operations (5-10, 13, 16, 18) with SetCodeList's arguments.
+  // Writes the page of slot to its work file, creating the file for a list in memory.
+  int (*keepPage)(int slot) = nullptr;
+  // The store's own operations (5-10, 16, 18) with SetCodeList's arguments.
   int (*own)(int op, int slot, std::string& code, std::string& mark, std::string& desc,
              int& index) = nullptr;
 };
@@ -102,7 +104,7 @@ void FillAppended(Slot& s, Entry& e, const std::string& code, const std::string&
                   const std::string& desc);
 
 // SetCodeList over store: slot choice and checks, the page size of the creating operations,
-// get entry, the counts and the two-part flag, and the store's own operations. slot := the
+// get entry, the page size, the counts and the two-part flag, and the store's own operations. slot := the
 // slot the operation worked on (for the failure report). No report is made here.
 int RunOp(const Store& store, int op, std::string& code, std::string& mark, std::string& desc,
           int& index, int& listSlot, int& slot);
