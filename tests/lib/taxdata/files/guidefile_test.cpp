@@ -4,6 +4,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <functional>
+#include <vector>
+
 #include "lib/taxdata/fields.h"
 #include "lib/taxdata/guidekey.h"
 #include "tests/lib/taxdata/files/taxfiles.h"
@@ -24,6 +27,22 @@ std::string Id(const BEGuide& g) {
   return std::to_string(std::stoi(g.entityNo)) + ":" + g.state + ":" + std::to_string(g.apIndex) +
          ":" + std::to_string(g.subNo) + ":" + std::to_string(g.screenNo) + ":" + g.typeCode +
          ":" + std::to_string(g.seqNo);
+}
+
+// Runs the bodies in child processes at the same time; each is to end with 0.
+void RunAtOnce(const std::vector<std::function<int()>>& bodies) {
+  std::vector<pid_t> kids;
+  for (const auto& body : bodies) {
+    pid_t kid = fork();
+    ASSERT_GE(kid, 0);
+    if (kid == 0) _exit(body());
+    kids.push_back(kid);
+  }
+  for (pid_t kid : kids) {
+    int status = 0;
+    waitpid(kid, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << WEXITSTATUS(status);
+  }
 }
 
 class GuideFile : public ::testing::Test {
@@ -255,17 +274,7 @@ TEST_F(GuideFile, TwoWritersLoseNoValue) {
     OpenBEFile(1, mine, n, 0);
     return 0;
   };
-  pid_t kids[2];
-  for (pid_t& kid : kids) {
-    kid = fork();
-    ASSERT_GE(kid, 0);
-    if (kid == 0) _exit(writer());
-  }
-  for (pid_t kid : kids) {
-    int status = 0;
-    waitpid(kid, &status, 0);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << WEXITSTATUS(status);
-  }
+  RunAtOnce({writer, writer});
   inst_.NextProgram();
   ASSERT_EQ(OpenBEFile(0, be_, name, 0), 0);
   BEGuide r = k;
@@ -297,17 +306,7 @@ TEST_F(GuideFile, TwoWritersOfNewGuides) {
     OpenBEFile(1, mine, n, 0);
     return 0;
   };
-  pid_t kids[2];
-  for (int k = 0; k < 2; ++k) {
-    kids[k] = fork();
-    ASSERT_GE(kids[k], 0);
-    if (kids[k] == 0) _exit(writer(k ? 'b' : 'a'));
-  }
-  for (pid_t kid : kids) {
-    int status = 0;
-    waitpid(kid, &status, 0);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << WEXITSTATUS(status);
-  }
+  RunAtOnce({[&] { return writer('a'); }, [&] { return writer('b'); }});
   inst_.NextProgram();
   ASSERT_EQ(OpenBEFile(0, be_, name, 0), 0);
   SetBEGuideScope(1, "000000009", "FD", 0, 0, 0, "");
