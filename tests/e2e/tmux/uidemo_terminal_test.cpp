@@ -15,7 +15,6 @@ namespace {
 
 using testenv::Lines;
 using testenv::ReadFile;
-using testenv::Run;
 using testenv::Tmux;
 using testenv::WaitForFile;
 
