@@ -57,7 +57,6 @@ int Rec(int op, CodeListSlot& s, std::string& data, std::string& key) {
   return st;
 }
 
-
 // Inserts the page's entries first .. last into the file; an entry already there counts as
 // written.
 int WritePage(CodeListSlot& s, int last) {
