@@ -1,11 +1,13 @@
 // The sample installation (tools/sample) for the tests that run on it: built by mksample in a
-// folder of the test's, and the settings of its workstation. The settings are header-only so
-// that the timed drivers in bench/ can use them without the test library.
+// folder of the test's, and the settings of its workstation. The settings are inline so that
+// the timed drivers in bench/ can use them without linking the test library.
 #pragma once
 #include <memory>
 #include <string>
 #include <utility>
 #include <vector>
+
+#include "tests/support/testenv.h"
 
 namespace testenv {
 
@@ -32,10 +34,14 @@ inline Settings SampleSettings(const std::string& root) {
   return s;
 }
 
+// A shell command line that runs command on the sample workstation at root: the settings of
+// its env.sh loaded and its work directory the current one.
+inline std::string OnSample(const std::string& root, const std::string& command) {
+  return ". " + ShellQuote(root + "/env.sh") + " && cd \"$KELBRY_WORKDIR\" && " + command;
+}
+
 // Builds the sample installation at root: mksample's exit status; its output in *out.
 int BuildSample(const std::string& root, std::string* out = nullptr);
-
-class ScopedEnv;
 
 // Settings for the life of the object (value "\x01" = unset), with the platform's drive table
 // reloaded on the way in and on the way out.

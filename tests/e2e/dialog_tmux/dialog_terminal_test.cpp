@@ -27,7 +27,7 @@ TEST(DialogTerminal, MessageBoxAndHelpViewerInTmux) {
   ASSERT_EQ(testenv::BuildSample(root), 0);
   // The program runs from the sample's work directory with its settings; the terminal settings
   // before and after it, and its exit status, land beside the installation.
-  std::string command = ". " + Quote(root + "/env.sh") + " && export SHELL=/bin/sh && cd \"$KELBRY_WORKDIR\" && stty -g > " +
+  std::string command = testenv::OnSample(root, "export SHELL=/bin/sh && stty -g > ") +
                         Quote(dir.path() + "/before") + " && LC_ALL=C.UTF-8 " +
                         Quote(testenv::BinDir() + "/dialogdemo") + "; echo $? > " +
                         Quote(dir.path() + "/rc.tmp") + "; stty -g > " + Quote(dir.path() + "/after") +

@@ -175,9 +175,9 @@ TEST(SampleInstallation, AProgramStartsOnTheSampleWorkstation) {
   testenv::TempDir root;
   std::string out;
   ASSERT_EQ(testenv::BuildSample(root.path(), &out), 0) << out;
-  std::string cmd = ". " + root.path() + "/env.sh && cd \"$KELBRY_WORKDIR\" && exec " +
-                    std::string(HANDOVER_HELPER) + " show";
-  ASSERT_EQ(testenv::Run("/bin/sh -c '" + cmd + "'", &out, {{"TESTFLAG", ""}}), 0) << out;
+  std::string cmd = testenv::OnSample(root.path(), "exec " + std::string(HANDOVER_HELPER) + " show");
+  ASSERT_EQ(testenv::Run("/bin/sh -c " + testenv::ShellQuote(cmd), &out, {{"TESTFLAG", ""}}), 0)
+      << out;
   EXPECT_NE(out.find("file=QVFDSC01 no=1\n"), std::string::npos) << out;
   EXPECT_NE(out.find("home=C:\\QV\\ work=C:\\QV\\WORK\\ print=F:\\QVDATA\\ABC\\ data=F:\\QVDATA\\\n"),
             std::string::npos) << out;

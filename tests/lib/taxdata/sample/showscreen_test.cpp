@@ -18,9 +18,10 @@ class SampleScreens : public ::testing::Test {
   }
   int Show(const std::string& args, std::string& out,
            const std::vector<std::pair<std::string, std::string>>& env = {}) {
-    return testenv::Run("sh -c 'cd " + dir_.path() + "/c/QV/WORK && . " + dir_.path() +
-                            "/env.sh && " + testenv::BinDir() + "/showscreen " + args + "'",
-                        &out, env);
+    return testenv::Run(
+        "sh -c " + testenv::ShellQuote(testenv::OnSample(
+                       dir_.path(), testenv::BinDir() + "/showscreen " + args)),
+        &out, env);
   }
   testenv::TempDir dir_;
 };
@@ -69,17 +70,17 @@ TEST_F(SampleScreens, PrintsTheScreenWithItsValues) {
 
 TEST_F(SampleScreens, SecondProgramReadsTheSameFromExpandedMemory) {
   // The workstation with expanded-memory stores (field 99) and pages for them.
-  std::string control = testenv::ReadFile(dir_.path() + "/c/QV/WORK/QVFDSC01");
+  const std::string controlFile = testenv::SampleWorkDir(dir_.path()) + "/QVFDSC01";
+  std::string control = testenv::ReadFile(controlFile);
   control.replace(980, 10, "4         ");
-  testenv::WriteFile(dir_.path() + "/c/QV/WORK/QVFDSC01", control);
+  testenv::WriteFile(controlFile, control);
   std::string plain, first, second;
   ASSERT_EQ(Show("3", plain), 0);
   ASSERT_EQ(Show("3", first, {{"KELBRY_EMS_PAGES", "4"}}), 0);
   ASSERT_EQ(Show("3", second, {{"KELBRY_EMS_PAGES", "4"}}), 0);
   EXPECT_EQ(first, plain);
   EXPECT_EQ(second, plain);
-  testenv::ScopedEnv drives("KELBRY_DRIVES", "C=" + dir_.path() + "/c;F=" + dir_.path() +
-                                                 "/f,remote");
+  testenv::ScopedEnv drives("KELBRY_DRIVES", testenv::SampleDriveTable(dir_.path()));
   testenv::ScopedEnv pages("KELBRY_EMS_PAGES", "4");
   ResetEmsHandles();
   EXPECT_GT(FindNamedHandle(std::string("LWSDF01\0", 8)), 0);  // left for the next program
