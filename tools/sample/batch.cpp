@@ -12,17 +12,6 @@ namespace {
 
 constexpr const char* kLayout = "record 93\nkey 1:8\n";
 
-std::string Fit(const std::string& s, size_t width) {
-  std::string out = s.substr(0, width);
-  out.resize(width, ' ');
-  return out;
-}
-
-int Fail(const std::string& line, const char* why) {
-  fprintf(stderr, "mksample: batch.txt: %s: \"%s\"\n", why, line.c_str());
-  return 1;
-}
-
 int MakeFile(const std::string& host, const std::vector<std::string>& recs) {
   std::vector<std::string> lines;
   for (const auto& r : recs) lines.push_back(rmtool::EncodeRecord(r));
@@ -43,10 +32,10 @@ int BuildBatchTable(SampleContext& ctx) {
       if (at == std::string::npos) break;
       start = at + 1;
     }
-    if (p.size() != 6) return Fail(line, "six fields expected");
-    if (p[0].size() != 3 || p[1].size() != 2 || p[2].size() != 3) return Fail(line, "bad key");
-    if (p[3].size() > 3 || p[4].size() > 2 || p[5].size() > 80) return Fail(line, "field too long");
-    recs.push_back(p[0] + p[1] + p[2] + Fit(p[3], 3) + Fit(p[4], 2) + Fit(p[5], 80));
+    if (p.size() != 6) return SampleFail("batch.txt", line, "six fields expected");
+    if (p[0].size() != 3 || p[1].size() != 2 || p[2].size() != 3) return SampleFail("batch.txt", line, "bad key");
+    if (p[3].size() > 3 || p[4].size() > 2 || p[5].size() > 80) return SampleFail("batch.txt", line, "field too long");
+    recs.push_back(p[0] + p[1] + p[2] + SampleFit(p[3], 3) + SampleFit(p[4], 2) + SampleFit(p[5], 80));
   }
   if (int rc = MakeFile(ctx.root + "/f/QV/DBBCHREC.BTV", {})) return rc;
   return MakeFile(ctx.root + "/f/QVDATA/ABC/DBBCHREC.BTV", recs);

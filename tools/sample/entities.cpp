@@ -12,53 +12,30 @@
 
 namespace {
 
-std::vector<std::string> Split(const std::string& line, char sep) {
-  std::vector<std::string> parts;
-  size_t start = 0;
-  for (;;) {
-    size_t at = line.find(sep, start);
-    parts.push_back(line.substr(start, at == std::string::npos ? std::string::npos : at - start));
-    if (at == std::string::npos) break;
-    start = at + 1;
-  }
-  return parts;
-}
-
-std::string Fit(const std::string& s, size_t width) {
-  std::string out = s.substr(0, width);
-  out.resize(width, ' ');
-  return out;
-}
-
-int Fail(const char* file, const std::string& line, const std::string& why) {
-  fprintf(stderr, "mksample: %s: %s: \"%s\"\n", file, why.c_str(), line.c_str());
-  return 1;
-}
-
 struct Sources {
   std::vector<std::string> groups, masterStates, entities, states, parents, subs;
 };
 
 int ReadGroups(const SampleContext& ctx, Sources& src) {
   for (const auto& line : SampleLines(ctx, "group.txt")) {
-    auto p = Split(line, '|');
-    if (p.size() != 6 || p[0].empty() || p[0].size() > 3) return Fail("group.txt", line, "bad line");
+    auto p = SampleSplit(line, '|');
+    if (p.size() != 6 || p[0].empty() || p[0].size() > 3) return SampleFail("group.txt", line, "bad line");
     std::string code = p[0];
     for (char& c : code) c = static_cast<char>(toupper(static_cast<unsigned char>(c)));
-    src.groups.push_back(Fit(code, 3) + Fit(p[1], 50) + Fit(p[2], 1) + Fit(p[3], 1) +
-                         Fit(p[4], 1) + Fit(p[5], 30));
+    src.groups.push_back(SampleFit(code, 3) + SampleFit(p[1], 50) + SampleFit(p[2], 1) + SampleFit(p[3], 1) +
+                         SampleFit(p[4], 1) + SampleFit(p[5], 30));
   }
-  return src.groups.empty() ? Fail("group.txt", "", "no group") : 0;
+  return src.groups.empty() ? SampleFail("group.txt", "", "no group") : 0;
 }
 
 int ReadStates(const SampleContext& ctx, const char* file, const std::vector<std::string>& lines,
                std::vector<std::string>& out) {
   std::set<std::string> seen;
   for (const auto& line : lines) {
-    auto p = Split(line, '|');
-    if (p.size() != 3 || p[0].size() != 2 || p[2].size() > 1) return Fail(file, line, "bad state");
-    if (!seen.insert(p[0]).second) return Fail(file, line, "state listed twice");
-    out.push_back(p[0] + Fit(p[1], 16) + Fit(p[2], 1));
+    auto p = SampleSplit(line, '|');
+    if (p.size() != 3 || p[0].size() != 2 || p[2].size() > 1) return SampleFail(file, line, "bad state");
+    if (!seen.insert(p[0]).second) return SampleFail(file, line, "state listed twice");
+    out.push_back(p[0] + SampleFit(p[1], 16) + SampleFit(p[2], 1));
   }
   (void)ctx;
   return 0;
@@ -68,25 +45,25 @@ int ReadEntities(const SampleContext& ctx, Sources& src, std::set<std::string>& 
   // Widths of the fields given, in the record's order; the rest of the 311 bytes is blank.
   const size_t widths[] = {3, 1, 30, 30};
   for (const auto& line : SampleLines(ctx, "entities.txt")) {
-    auto p = Split(line, '|');
-    if (p.size() != 9 || p[0].size() != 3) return Fail("entities.txt", line, "bad line");
+    auto p = SampleSplit(line, '|');
+    if (p.size() != 9 || p[0].size() != 3) return SampleFail("entities.txt", line, "bad line");
     if (p[1].size() != 1 || (p[1] != " " && p[1] != "D" && p[1] != "E"))
-      return Fail("entities.txt", line, "entity type must be blank, D or E");
-    if (p[5].size() != 10 || p[5][2] != '-') return Fail("entities.txt", line, "federal id nn-nnnnnnn");
-    if (!codes.insert(p[0]).second) return Fail("entities.txt", line, "entity listed twice");
+      return SampleFail("entities.txt", line, "entity type must be blank, D or E");
+    if (p[5].size() != 10 || p[5][2] != '-') return SampleFail("entities.txt", line, "federal id nn-nnnnnnn");
+    if (!codes.insert(p[0]).second) return SampleFail("entities.txt", line, "entity listed twice");
     std::string rec;
-    for (size_t i = 0; i < 4; ++i) rec += Fit(p[i], widths[i]);
+    for (size_t i = 0; i < 4; ++i) rec += SampleFit(p[i], widths[i]);
     rec += std::string(60, ' ');       // text
-    rec += Fit(p[4], 13);              // status text
-    rec += Fit(p[5], 10);              // federal id
-    rec += Fit(p[6], 8) + Fit(p[7], 8);
+    rec += SampleFit(p[4], 13);              // status text
+    rec += SampleFit(p[5], 10);              // federal id
+    rec += SampleFit(p[6], 8) + SampleFit(p[7], 8);
     rec += std::string(30 + 30 + 24 + 2 + 10 + 4, ' ');
-    rec += Fit(p[8], 10);
+    rec += SampleFit(p[8], 10);
     rec += std::string(24 + 14, ' ');
-    if (rec.size() != 311) return Fail("entities.txt", line, "record length");
+    if (rec.size() != 311) return SampleFail("entities.txt", line, "record length");
     src.entities.push_back(rec);
   }
-  return src.entities.empty() ? Fail("entities.txt", "", "no entity") : 0;
+  return src.entities.empty() ? SampleFail("entities.txt", "", "no entity") : 0;
 }
 
 int ReadStructures(const SampleContext& ctx, Sources& src, const std::set<std::string>& codes) {
@@ -96,11 +73,11 @@ int ReadStructures(const SampleContext& ctx, Sources& src, const std::set<std::s
     if (line.rfind("S|", 0) == 0) {
       stateLines.push_back(line.substr(2));
     } else if (line.rfind("L|", 0) == 0) {
-      auto p = Split(line.substr(2), '|');
-      if (p.size() != 3) return Fail("structures.txt", line, "bad link line");
+      auto p = SampleSplit(line.substr(2), '|');
+      if (p.size() != 3) return SampleFail("structures.txt", line, "bad link line");
       links.push_back(p);
     } else {
-      return Fail("structures.txt", line, "line must start with S| or L|");
+      return SampleFail("structures.txt", line, "line must start with S| or L|");
     }
   }
   if (int rc = ReadStates(ctx, "structures.txt", stateLines, src.states)) return rc;
@@ -109,12 +86,12 @@ int ReadStructures(const SampleContext& ctx, Sources& src, const std::set<std::s
   std::set<std::string> structures;
   for (const auto& s : src.states) structures.insert(s.substr(0, 2));
   for (const auto& p : links) {
-    if (!structures.count(p[0])) return Fail("structures.txt", p[0], "structure not listed");
-    if (!codes.count(p[1])) return Fail("structures.txt", p[1], "unknown parent");
-    for (const auto& sub : Split(p[2], ',')) {
-      if (!codes.count(sub) || sub == p[1]) return Fail("structures.txt", sub, "bad subsidiary");
+    if (!structures.count(p[0])) return SampleFail("structures.txt", p[0], "structure not listed");
+    if (!codes.count(p[1])) return SampleFail("structures.txt", p[1], "unknown parent");
+    for (const auto& sub : SampleSplit(p[2], ',')) {
+      if (!codes.count(sub) || sub == p[1]) return SampleFail("structures.txt", sub, "bad subsidiary");
       auto& slot = parentOf[{p[0], sub}];
-      if (!slot.empty()) return Fail("structures.txt", sub, "subsidiary has two parents");
+      if (!slot.empty()) return SampleFail("structures.txt", sub, "subsidiary has two parents");
       slot = p[1];
       src.subs.push_back(p[0] + p[1] + sub);
     }

@@ -23,23 +23,6 @@ std::string HelpRecord(const std::string& id, int variant, int line, const std::
   return r;
 }
 
-std::vector<std::string> Split(const std::string& s) {
-  std::vector<std::string> parts;
-  size_t start = 0;
-  for (;;) {
-    size_t at = s.find('|', start);
-    parts.push_back(s.substr(start, at == std::string::npos ? std::string::npos : at - start));
-    if (at == std::string::npos) break;
-    start = at + 1;
-  }
-  return parts;
-}
-
-int Fail(const std::string& line, const char* why) {
-  fprintf(stderr, "mksample: help.txt: %s: \"%s\"\n", why, line.c_str());
-  return 1;
-}
-
 int WriteFile(const SampleContext& ctx, const std::string& name, const std::vector<std::string>& records) {
   if (name.empty()) return 0;
   std::string error;
@@ -62,12 +45,12 @@ int BuildHelp(SampleContext& ctx) {
       records.clear();
       id.clear();
     } else if (l[0] == '=') {
-      std::vector<std::string> p = Split(l.substr(1));
-      if (file.empty() || p.size() != 6) return Fail(l, "a help text needs a file and six items");
+      std::vector<std::string> p = SampleSplit(l.substr(1));
+      if (file.empty() || p.size() != 6) return SampleFail("help.txt", l, "a help text needs a file and six items");
       int n[5];
       for (int i = 0; i < 5; ++i) {
         n[i] = std::atoi(p[static_cast<size_t>(i + 1)].c_str());
-        if (n[i] < 0 || n[i] > 255) return Fail(l, "numbers are character codes (0-255)");
+        if (n[i] < 0 || n[i] > 255) return SampleFail("help.txt", l, "numbers are character codes (0-255)");
       }
       id = p[0];
       variant = n[0];
@@ -77,11 +60,11 @@ int BuildHelp(SampleContext& ctx) {
       for (int i = 1; i < 5; ++i) header += static_cast<char>(n[i]);
       records.push_back(HelpRecord(id, variant, 0, header));
     } else if (l[0] == '|') {
-      if (id.empty()) return Fail(l, "a line before its help text");
-      if (++line >= lineLimit) return Fail(l, "more than 254 lines");
+      if (id.empty()) return SampleFail("help.txt", l, "a line before its help text");
+      if (++line >= lineLimit) return SampleFail("help.txt", l, "more than 254 lines");
       records.push_back(HelpRecord(id, variant, line, l.substr(1)));
     } else {
-      return Fail(l, "unknown line");
+      return SampleFail("help.txt", l, "unknown line");
     }
   }
   return WriteFile(ctx, file, records);

@@ -53,6 +53,29 @@ int SampleWrite(const std::string& hostPath, const std::string& bytes) {
   return ok ? 0 : 1;
 }
 
+std::vector<std::string> SampleSplit(const std::string& line, char sep) {
+  std::vector<std::string> parts;
+  size_t start = 0;
+  for (;;) {
+    size_t at = line.find(sep, start);
+    parts.push_back(line.substr(start, at == std::string::npos ? std::string::npos : at - start));
+    if (at == std::string::npos) break;
+    start = at + 1;
+  }
+  return parts;
+}
+
+std::string SampleFit(const std::string& s, size_t width) {
+  std::string out = s.substr(0, width);
+  out.resize(width, ' ');
+  return out;
+}
+
+int SampleFail(const std::string& file, const std::string& line, const std::string& why) {
+  fprintf(stderr, "mksample: %s: %s: \"%s\"\n", file.c_str(), why.c_str(), line.c_str());
+  return 1;
+}
+
 int main(int argc, char** argv) {
   if (argc < 2) {
     fprintf(stderr, "usage: mksample ROOT [DATA_DIR [BIN_DIR]]\n");

@@ -18,29 +18,6 @@ constexpr int kTypes = 28;
 constexpr size_t kRecordLen = 3000;
 const int kSlotFields[] = {0, 36, 40, 117, 121, 125};
 
-std::vector<std::string> Split(const std::string& line) {
-  std::vector<std::string> parts;
-  size_t start = 0;
-  for (;;) {
-    size_t at = line.find('|', start);
-    parts.push_back(line.substr(start, at == std::string::npos ? std::string::npos : at - start));
-    if (at == std::string::npos) break;
-    start = at + 1;
-  }
-  return parts;
-}
-
-std::string Fit(const std::string& s, size_t width) {
-  std::string out = s.substr(0, width);
-  out.resize(width, ' ');
-  return out;
-}
-
-int Fail(const char* file, const std::string& line, const char* why) {
-  fprintf(stderr, "mksample: %s: %s: \"%s\"\n", file, why, line.c_str());
-  return 1;
-}
-
 // \xHH and \\ escapes; -1 on a bad escape.
 int Unescape(const std::string& in, std::string& out) {
   out.clear();
@@ -77,7 +54,7 @@ std::string ControlFile(const std::string& work) {
 }
 
 void PutField(std::string& rec, int n, const std::string& value) {
-  rec.replace(static_cast<size_t>(n - 1) * 10, 10, Fit(value, 10));
+  rec.replace(static_cast<size_t>(n - 1) * 10, 10, SampleFit(value, 10));
 }
 
 int BuildPrinterSlots(SampleContext& ctx) {
@@ -93,17 +70,17 @@ int BuildPrinterSlots(SampleContext& ctx) {
     return 1;
   }
   for (const auto& line : SampleLines(ctx, "printers.txt")) {
-    auto p = Split(line);
+    auto p = SampleSplit(line);
     if (p.size() == 2 && p[0] == "compat") {
       PutField(rec, 15, p[1]);
       continue;
     }
     if (p.size() != 3 || p[0].size() != 1 || p[0][0] < '1' || p[0][0] > '5' || p[1].size() > 30 ||
         p[2].size() != 10) {
-      return Fail("printers.txt", line, "slot|name|slot field expected");
+      return SampleFail("printers.txt", line, "slot|name|slot field expected");
     }
     int field = kSlotFields[p[0][0] - '0'];
-    std::string name = Fit(p[1], 30);
+    std::string name = SampleFit(p[1], 30);
     PutField(rec, field - 3, name.substr(0, 10));
     PutField(rec, field - 2, name.substr(10, 10));
     PutField(rec, field - 1, name.substr(20, 10));
@@ -115,24 +92,24 @@ int BuildPrinterSlots(SampleContext& ctx) {
 int BuildPrinterDatabase(SampleContext& ctx) {
   std::map<int, std::pair<std::string, std::vector<std::string>>> types;
   for (const auto& line : SampleLines(ctx, "printers_db.txt")) {
-    auto p = Split(line);
-    if (p.size() != 14) return Fail("printers_db.txt", line, "type, name and 12 strings expected");
+    auto p = SampleSplit(line);
+    if (p.size() != 14) return SampleFail("printers_db.txt", line, "type, name and 12 strings expected");
     int type = std::atoi(p[0].c_str());
     if (type < 1 || type > kTypes || p[1].size() > 32) {
-      return Fail("printers_db.txt", line, "bad type or name");
+      return SampleFail("printers_db.txt", line, "bad type or name");
     }
     std::vector<std::string> strings;
     for (size_t i = 2; i < 14; ++i) {
       std::string s;
       if (Unescape(p[i], s) != 0 || s.size() > 255) {
-        return Fail("printers_db.txt", line, "bad string");
+        return SampleFail("printers_db.txt", line, "bad string");
       }
       strings.push_back(s);
     }
     types[type] = {p[1], strings};
   }
   // The 38 bytes before type 1's entry belong to no type.
-  std::string dir = Fit("PRINTER CONTROL DATABASE", 38);
+  std::string dir = SampleFit("PRINTER CONTROL DATABASE", 38);
   std::string blocks;
   size_t start = 38 * (kTypes + 1) + 1;
   for (int t = 1; t <= kTypes; ++t) {
@@ -140,7 +117,7 @@ int BuildPrinterDatabase(SampleContext& ctx) {
     std::string name = it == types.end() ? "" : it->second.first;
     char pos[8];
     snprintf(pos, sizeof pos, "%06zu", start + blocks.size());
-    dir += Fit(name, 32) + pos;
+    dir += SampleFit(name, 32) + pos;
     for (int i = 0; i < 12; ++i) {
       std::string s = it == types.end() ? "" : it->second.second[static_cast<size_t>(i)];
       blocks += static_cast<char>(s.size()) + s;

@@ -41,3 +41,12 @@ std::vector<std::string> SampleLines(const SampleContext& ctx, const std::string
 
 // Writes bytes to a host file, creating its folder; returns 0 or prints the error.
 int SampleWrite(const std::string& hostPath, const std::string& bytes);
+
+// Splits a source line at sep ("a|b|" gives "a", "b", "").
+std::vector<std::string> SampleSplit(const std::string& line, char sep = '|');
+
+// s cut or blank-padded to width.
+std::string SampleFit(const std::string& s, size_t width);
+
+// Reports a bad line of a source file on standard error; returns 1.
+int SampleFail(const std::string& file, const std::string& line, const std::string& why);

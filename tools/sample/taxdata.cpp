@@ -17,23 +17,6 @@
 
 namespace {
 
-std::vector<std::string> Split(const std::string& line) {
-  std::vector<std::string> parts;
-  size_t start = 0;
-  for (;;) {
-    size_t bar = line.find('|', start);
-    parts.push_back(line.substr(start, bar == std::string::npos ? std::string::npos : bar - start));
-    if (bar == std::string::npos) break;
-    start = bar + 1;
-  }
-  return parts;
-}
-
-int Fail(const std::string& file, const std::string& line, const std::string& why) {
-  fprintf(stderr, "mksample: %s: %s: \"%s\"\n", file.c_str(), why.c_str(), line.c_str());
-  return 1;
-}
-
 struct Screen {
   ScreenHeader header;
   std::vector<FieldDef> fields;
@@ -64,7 +47,7 @@ std::string SdRecord(Screen& s) {
   PutLE16(r, 8, h.fieldCount);
   PutLE16(r, 10, h.extraCount);
   r[16] = h.flag ? 1 : 0;
-  r.replace(17, 30, Fit(h.title, 30));
+  r.replace(17, 30, SampleFit(h.title, 30));
   r[47] = 'F';
   r[72] = static_cast<char>(h.descField);
   r[74] = ' ';
@@ -92,15 +75,15 @@ std::string SdRecord(Screen& s) {
 int ReadScreens(const SampleContext& ctx, std::map<std::string, Screen>& screens) {
   Screen* cur = nullptr;
   for (const std::string& line : SampleLines(ctx, "screens.txt")) {
-    auto p = Split(line);
+    auto p = SampleSplit(line);
     if (p[0] == "S" && p.size() == 11) {
       std::string id = p[1] + ":" + p[2];
       cur = &screens[id];
       ScreenHeader& h = cur->header;
-      h.state = Fit(p[1], 2);
+      h.state = SampleFit(p[1], 2);
       h.screenNo = static_cast<int16_t>(atoi(p[2].c_str()));
       h.recKind = 'F';
-      h.title = Fit(p[3], 30);
+      h.title = SampleFit(p[3], 30);
       h.valueSize = static_cast<int16_t>(atoi(p[4].c_str()));
       h.flag = p[5] == "1" ? -1 : 0;
       h.layoutCode = 'F';
@@ -111,7 +94,7 @@ int ReadScreens(const SampleContext& ctx, std::map<std::string, Screen>& screens
       h.typeField = static_cast<int16_t>(atoi(p[10].c_str()));
     } else if ((p[0] == "F" || p[0] == "X") && p.size() == 6 && cur) {
       if (p[0] == "F" && cur->header.extraCount > 0)
-        return Fail("screens.txt", line, "own field after the extra fields");
+        return SampleFail("screens.txt", line, "own field after the extra fields");
       FieldDef d;
       const int bits = atoi(p[1].c_str());
       for (int b = 0; b < 8; ++b) d.flags[b] = (bits & (1 << b)) ? -1 : 0;
@@ -120,28 +103,28 @@ int ReadScreens(const SampleContext& ctx, std::map<std::string, Screen>& screens
       d.decimals = static_cast<int16_t>(atoi(p[4].c_str()));
       d.offset = static_cast<int16_t>(atoi(p[5].c_str()));
       if (d.offset < 1 || d.offset - 1 + LocateField(d) > cur->header.valueSize)
-        return Fail("screens.txt", line, "field outside the value area");
+        return SampleFail("screens.txt", line, "field outside the value area");
       cur->fields.push_back(d);
       if (p[0] == "F") ++cur->header.fieldCount;
       else ++cur->header.extraCount;
     } else {
-      return Fail("screens.txt", line, "bad line");
+      return SampleFail("screens.txt", line, "bad line");
     }
   }
   for (auto& [id, s] : screens) s.record = SdRecord(s);
-  return screens.empty() ? Fail("screens.txt", "", "no screens") : 0;
+  return screens.empty() ? SampleFail("screens.txt", "", "no screens") : 0;
 }
 
 int ReadParams(const SampleContext& ctx, std::map<std::string, std::string>& tables) {
   std::map<std::string, int> entries;
   for (const std::string& line : SampleLines(ctx, "params.txt")) {
-    auto p = Split(line);
-    if (p.size() < 2) return Fail("params.txt", line, "bad line");
+    auto p = SampleSplit(line);
+    if (p.size() < 2) return SampleFail("params.txt", line, "bad line");
     std::string& t = tables[p[1]];
     if (t.empty()) t.assign(kAPFileSize, '\0');
     if (p[0] == "E" && p.size() == 6) {
       int& n = entries[p[1]];
-      if (n >= kAPEntries) return Fail("params.txt", line, "more than 300 entries");
+      if (n >= kAPEntries) return SampleFail("params.txt", line, "more than 300 entries");
       t[n] = static_cast<char>(atoi(p[2].c_str()));
       t[300 + n] = static_cast<char>(atoi(p[3].c_str()));
       t[600 + n] = p[4].empty() ? ' ' : p[4][0];
@@ -149,12 +132,12 @@ int ReadParams(const SampleContext& ctx, std::map<std::string, std::string>& tab
       ++n;
     } else if (p[0] == "I" && p.size() == 6) {
       const int i = atoi(p[2].c_str());
-      if (i < 1 || i > kAPIndexes) return Fail("params.txt", line, "AP index outside 1-200");
-      t.replace(1500 + 30 * (i - 1), 30, Fit(p[3], 30));
+      if (i < 1 || i > kAPIndexes) return SampleFail("params.txt", line, "AP index outside 1-200");
+      t.replace(1500 + 30 * (i - 1), 30, SampleFit(p[3], 30));
       t[7500 + i - 1] = static_cast<char>(atoi(p[4].c_str()));
-      t.replace(7700 + 6 * (i - 1), 6, Fit(p[5], 6));
+      t.replace(7700 + 6 * (i - 1), 6, SampleFit(p[5], 6));
     } else {
-      return Fail("params.txt", line, "bad line");
+      return SampleFail("params.txt", line, "bad line");
     }
   }
   return 0;
@@ -181,11 +164,11 @@ struct EntityFile {
 int BuildTaxData(SampleContext& ctx) {
   const std::string control = ctx.root + "/c/QV/WORK/QVFDSC01";
   FILE* cf = fopen(control.c_str(), "rb");
-  if (!cf) return Fail("taxdata", control, "no workstation control file");
+  if (!cf) return SampleFail("taxdata", control, "no workstation control file");
   std::string rec(3000, ' ');
   size_t got = fread(rec.data(), 1, rec.size(), cf);
   fclose(cf);
-  if (got != rec.size()) return Fail("taxdata", control, "short workstation control file");
+  if (got != rec.size()) return SampleFail("taxdata", control, "short workstation control file");
   const std::string manager = Field(rec, 18), suffix = Field(rec, 7), variant = Field(rec, 105);
   const std::string group = Field(rec, 4);
   const std::string home = Field(rec, 52) + ":\\" + Field(rec, 50) + Field(rec, 51) + "\\";
@@ -204,7 +187,7 @@ int BuildTaxData(SampleContext& ctx) {
                                              : manager + "FD" + "SD" + variant.substr(1) + "." + suffix;
   if (rmtool::BuildFile(Host(ctx, home + sdName), "record 80\nvariable\nkey 1:4\n", sdLines,
                         error) != 0)
-    return Fail("screens.txt", sdName, error);
+    return SampleFail("screens.txt", sdName, error);
   for (auto& [state, t] : tables)
     if (int rc = SampleWrite(Host(ctx, home + manager + state + "AP" + suffix + variant), t))
       return rc;
@@ -222,11 +205,11 @@ int BuildTaxData(SampleContext& ctx) {
     return 0;
   };
   for (const std::string& line : SampleLines(ctx, "taxdata.txt")) {
-    auto p = Split(line);
+    auto p = SampleSplit(line);
     if (p[0] == "E" && p.size() == 5) {
       flush();
       files.push_back({p[1], {}});
-      entityRec = "E" + Fit(std::string(9 - std::min<size_t>(9, p[2].size()), '0') + p[2], 9) +
+      entityRec = "E" + SampleFit(std::string(9 - std::min<size_t>(9, p[2].size()), '0') + p[2], 9) +
                   "    ";
       entityRec.resize(kEntityRecordSize, ' ');
       entityRec[269] = p[3].empty() ? ' ' : p[3][0];
@@ -236,13 +219,13 @@ int BuildTaxData(SampleContext& ctx) {
     } else if (p[0] == "G" && p.size() == 7 && !files.empty()) {
       flush();
       auto it = screens.find(p[1] + ":" + p[4]);
-      if (it == screens.end()) return Fail("taxdata.txt", line, "no such screen");
+      if (it == screens.end()) return SampleFail("taxdata.txt", line, "no such screen");
       screen = &it->second;
       guide = BEGuide();
       std::string entity = entityRec.substr(1, 9), state = p[1];
       if (SetBEKeyParts(entity, state, atoi(p[2].c_str()), p[3], atoi(p[4].c_str()), p[5], p[6],
                         guide) != 0)
-        return Fail("taxdata.txt", line, "key part out of range");
+        return SampleFail("taxdata.txt", line, "key part out of range");
       int apValue;
       std::string apText;
       APEntry(tables[p[1]], guide.apIndex, apValue, apText);
@@ -256,18 +239,18 @@ int BuildTaxData(SampleContext& ctx) {
     } else if ((p[0] == "V" || p[0] == "XV") && p.size() == 3 && screen) {
       const int n = atoi(p[1].c_str());
       const int st = PutFld(screen->header, screen->fields, p[0] == "V" ? 0 : 1, n, p[2]);
-      if (st != 0) return Fail("taxdata.txt", line, "value refused (" + std::to_string(st) + ")");
+      if (st != 0) return SampleFail("taxdata.txt", line, "value refused (" + std::to_string(st) + ")");
       if (p[0] == "V" && n == screen->header.descField)
-        guide.description = Fit(p[2], 30);
+        guide.description = SampleFit(p[2], 30);
     } else {
-      return Fail("taxdata.txt", line, "bad line");
+      return SampleFail("taxdata.txt", line, "bad line");
     }
   }
   flush();
   for (const EntityFile& f : files) {
     const std::string name = data + "BE" + f.code + group + ".BTV";
     if (rmtool::BuildFile(Host(ctx, name), "record 85\nvariable\nkey 1:14\n", f.lines, error) != 0)
-      return Fail("taxdata.txt", name, error);
+      return SampleFail("taxdata.txt", name, error);
   }
   return 0;
 }
