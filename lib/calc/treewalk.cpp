@@ -101,6 +101,24 @@ void PrintEntityLine(TreeWalkParams& w, Node& n, const std::string& entity,
   if (n.historyMissing || n.forced) w.reportFlags[1] = 'Y';
 }
 
+// What the print files say of a node when its files are asked for: stale when one is missing
+// or not newer than the stamp; when they are not asked for, the node is not forced. With report
+// mode "D" the files are not looked at, and a node whose line was not printed is neither missing
+// its history nor forced.
+void CheckPrintFiles(const TreeWalkParams& w, Node& n, bool asked, const std::string& entity,
+                     const std::string& code2, const std::string& stamp) {
+  const TreeWalkState& s = g_state;
+  if (w.reportMode != "D") {
+    if (asked)
+      n.stale = PrintFilesStale(entity, code2, s.returnKind, stamp, w.reportCodes, s.laserKind) != 0;
+    else
+      n.forced = false;
+  } else if (!n.printed) {
+    n.historyMissing = false;
+    n.forced = false;
+  }
+}
+
 int WalkSingle(TreeWalkParams& w, Node& n, const std::string& entity, const std::string& parent,
                const std::string& stamp, const std::string& taxYear,
                const std::string& kindLetter) {
@@ -108,16 +126,7 @@ int WalkSingle(TreeWalkParams& w, Node& n, const std::string& entity, const std:
   if (int st = ReadEntity(entity))
     return ShowCalcFailure(kProc, "Error Getting Entity (" + entity + ")", st);
   const std::string type = EntityType();
-  if (w.reportMode != "D") {
-    if (n.printed)
-      n.stale = PrintFilesStale(entity, w.state, s.returnKind, stamp, w.reportCodes,
-                                s.laserKind) != 0;
-    else
-      n.forced = false;
-  } else if (!n.printed) {
-    n.historyMissing = false;
-    n.forced = false;
-  }
+  CheckPrintFiles(w, n, n.printed, entity, w.state, stamp);
   std::string divisions;
   if ((type == " " && s.divisionsParent.empty()) ||
       (!s.divisionsParent.empty() && entity != s.divisionsParent)) {
@@ -168,16 +177,7 @@ int WalkConsolidation(TreeWalkParams& w, Node& n, const std::string& entity,
                       const std::string& stamp) {
   TreeWalkState& s = g_state;
   if (w.printChoice == "A") PrintEntityLine(w, n, entity, "C");
-  if (w.reportMode != "D") {
-    if (n.printed || w.printChoice == "R")
-      n.stale = PrintFilesStale(entity, s.structure, s.returnKind, stamp, w.reportCodes,
-                                s.laserKind) != 0;
-    else
-      n.forced = false;
-  } else if (!n.printed) {
-    n.historyMissing = false;
-    n.forced = false;
-  }
+  CheckPrintFiles(w, n, n.printed || w.printChoice == "R", entity, s.structure, stamp);
   if (w.printChoice == "R" && (n.historyMissing || n.forced || n.stale || w.level == 0))
     PrintEntityLine(w, n, entity, "C");
   const bool divisionsMode = !s.divisionsParent.empty();
