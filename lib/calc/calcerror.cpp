@@ -2,6 +2,7 @@
 
 #include "lib/system/trace.h"
 #include "lib/ui/exception.h"
+#include "lib/system/startup.h"
 
 namespace {
 CalcErrorState g_state;
@@ -9,6 +10,11 @@ CalcErrorState g_state;
 
 CalcErrorState& CalcErrors() { return g_state; }
 void ResetCalcErrorState() { g_state = CalcErrorState{}; }
+
+// Start-up brings this module back to its start.
+namespace {
+const StartupReset kStartupReset(ResetCalcErrorState);
+}  // namespace
 
 int ShowCalcFailure(const std::string& proc, const std::string& message, int status) {
   g_state.proc = proc;

@@ -13,6 +13,7 @@
 #include "lib/system/sysctl.h"
 #include "lib/system/trace.h"
 #include "platform/dos/basicfile.h"
+#include "lib/system/startup.h"
 
 namespace {
 
@@ -242,6 +243,11 @@ int WalkConsolidation(TreeWalkParams& w, Node& n, const std::string& entity,
 
 TreeWalkState& TreeWalkSettings() { return g_state; }
 void ResetTreeWalkState() { g_state = TreeWalkState{}; }
+
+// Start-up brings this module back to its start.
+namespace {
+const StartupReset kStartupReset(ResetTreeWalkState);
+}  // namespace
 
 std::string PrintFileCode(const std::string& code, const std::string& laserKind) {
   if (code == "00") return "";

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "lib/entitydb/dbcall.h"
+#include "lib/system/startup.h"
 
 using namespace entitydb_detail;
 
@@ -101,6 +102,11 @@ EntityDbState& EntityDb() {
 }
 
 void ResetEntityDbState() { EntityDb() = EntityDbState{}; }
+
+// Start-up brings this module back to its start.
+namespace {
+const StartupReset kStartupReset(ResetEntityDbState);
+}  // namespace
 
 bool InTransaction() { return EntityDb().inTransaction; }
 

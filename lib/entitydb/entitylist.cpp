@@ -8,6 +8,7 @@
 #include "lib/ui/codelist.h"
 #include "lib/ui/exception.h"
 #include "lib/ui/screen_output.h"
+#include "lib/system/startup.h"
 
 namespace {
 
@@ -32,6 +33,11 @@ int ListOp(int op, ListControl& lc, std::string code = "", std::string desc = ""
 
 EntityListState& EntityLists() { return g_state; }
 void ResetEntityListState() { g_state = EntityListState{}; }
+
+// Start-up brings this module back to its start.
+namespace {
+const StartupReset kStartupReset(ResetEntityListState);
+}  // namespace
 
 ListControl EntityListControl(int mode) {
   ListControl lc;

@@ -6,6 +6,7 @@
 #include "lib/system/sysctl.h"
 #include "lib/system/trace.h"
 #include "platform/dos/basicfile.h"
+#include "lib/system/startup.h"
 
 namespace {
 
@@ -48,6 +49,11 @@ bool SixDigits(const std::string& s) {
 
 PrinterDbState& PrinterDb() { return g_state; }
 void ResetPrinterDbState() { g_state = PrinterDbState{}; }
+
+// Start-up brings this module back to its start.
+namespace {
+const StartupReset kStartupReset(ResetPrinterDbState);
+}  // namespace
 
 int PrinterControlIndex(int pitch, int lpi, const std::string& quality) {
   int base = pitch == 15 ? 9 : pitch == 12 ? 5 : 1;

@@ -9,7 +9,9 @@
 #include "lib/system/filesearch.h"
 #include "lib/system/sysctl.h"
 #include "lib/system/trace.h"
+#include "platform/device/critical_error.h"
 #include "platform/dos/basicfile.h"
+#include "platform/dos/files.h"
 #include "platform/dos/path.h"
 #include "platform/process/run.h"
 #include "platform/screen/screen.h"
@@ -70,7 +72,23 @@ int CheckWsid(const std::string& wsid, std::string& message) {
   return -1;
 }
 
+namespace {
+std::vector<void (*)()>& RegisteredResets() {
+  static std::vector<void (*)()> resets;
+  return resets;
+}
+}  // namespace
+
+StartupReset::StartupReset(void (*reset)()) { RegisteredResets().push_back(reset); }
+
+void ResetAllModules() {
+  ResetSystemModules();
+  for (auto reset : RegisteredResets()) reset();
+}
+
 void ResetSystemModules() {
+  dos::ResetHandles();
+  device::ResetCriticalState();
   basic::ResetBasicFiles();
   ResetBtrieveState();
   ResetCriticalError();
@@ -82,7 +100,7 @@ void ResetSystemModules() {
 
 int StartProgram(const std::string& traceName, std::string& message) {
   if (CheckWsid(Env("WSID"), message)) return -1;
-  ResetSystemModules();
+  ResetAllModules();
   if (TakeOverCommonData(message)) {
     ResetSysCtlState();
     return -1;

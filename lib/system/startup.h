@@ -21,8 +21,18 @@ int StartProgram(const std::string& traceName, std::string& message);
 // kStartRefusedExitCode.
 void StartProgramOrExit(const std::string& traceName);
 
-// Every lib/system module state back to its start.
+// Every lib/system module state (and the platform states below them) back to its start.
 void ResetSystemModules();
+
+// A module of a library above this one registers the reset of its program-wide state, so that
+// start-up brings every module a program links back to its start (a static object in the
+// module's own source file: it exists exactly when the module is linked).
+struct StartupReset {
+  explicit StartupReset(void (*reset)());
+};
+
+// ResetSystemModules and every registered reset.
+void ResetAllModules();
 
 // Runs dosProgram in place of this program, handing over the common data. Returns only on
 // failure: a run-time error number or -1, with message.

@@ -9,6 +9,7 @@
 #include "lib/taxdata/recordbuffer.h"
 #include "lib/taxdata/records.h"
 #include "platform/dos/basicfile.h"
+#include "lib/system/startup.h"
 
 namespace {
 
@@ -52,6 +53,11 @@ bool Ready(const std::string& state) { return LoadAPFile(state) == 0; }
 }  // namespace
 
 void ResetAPTableState() { St() = APTableState(); }
+
+// Start-up brings this module back to its start.
+namespace {
+const StartupReset kStartupReset(ResetAPTableState);
+}  // namespace
 
 std::string APFileName(const std::string& state) {
   return HomeDir() + SysCtlFld(18) + state + "AP" + SysCtlFld(7) + SysCtlFld(105);

@@ -7,6 +7,7 @@
 #include "lib/system/sysctl.h"
 #include "lib/system/trace.h"
 #include "lib/taxdata/guidekey.h"
+#include "lib/system/startup.h"
 
 namespace {
 
@@ -62,6 +63,11 @@ int WriteRecord(int op, BEFileCtl& beFile) {
 }  // namespace
 
 void ResetGuideFileState() { St() = GuideFileState(); }
+
+// Start-up brings this module back to its start.
+namespace {
+const StartupReset kStartupReset(ResetGuideFileState);
+}  // namespace
 
 int OpenBEFile(int mode, BEFileCtl& beFile, std::string& fileName, int openMode) {
   if (fileName.empty() && mode != 1)

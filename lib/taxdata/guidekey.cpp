@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "lib/system/strnum.h"
+#include "lib/system/startup.h"
 
 namespace {
 
@@ -30,6 +31,11 @@ int GetBE16(const std::string& s, size_t pos) {
 
 const GuideScope& CurrentGuideScope() { return St().scope; }
 void ResetGuideKeyState() { St() = GuideKeyState(); }
+
+// Start-up brings this module back to its start.
+namespace {
+const StartupReset kStartupReset(ResetGuideKeyState);
+}  // namespace
 
 std::string PackBEKey(const BEGuide& g) {
   std::string k = "G";

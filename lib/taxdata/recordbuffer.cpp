@@ -1,6 +1,7 @@
 #include "lib/taxdata/recordbuffer.h"
 
 #include "lib/taxdata/guidekey.h"
+#include "lib/system/startup.h"
 
 namespace {
 
@@ -31,6 +32,11 @@ void SetEntitySelectors(const std::string& rec) {
 }
 
 void ResetRecordBufferState() { St() = RecordBufferState(); }
+
+// Start-up brings this module back to its start.
+namespace {
+const StartupReset kStartupReset(ResetRecordBufferState);
+}  // namespace
 
 int PackBEGuide(const BEGuide& g) {
   std::string& rec = BERecordBuffer();

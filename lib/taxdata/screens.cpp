@@ -11,6 +11,7 @@
 #include "lib/taxdata/sdcache.h"
 #include "platform/dos/basicfile.h"
 #include "platform/dos/path.h"
+#include "lib/system/startup.h"
 
 namespace {
 
@@ -199,6 +200,11 @@ void ResetScreenState() {
   St() = ScreenState();
   ResetSdfCacheState();
 }
+
+// Start-up brings this module back to its start.
+namespace {
+const StartupReset kStartupReset(ResetScreenState);
+}  // namespace
 
 std::string RamDrivePath(int dirKind, const std::string& name) {
   const char* ram = getenv("VORNERAM");

@@ -5,6 +5,7 @@
 #include "lib/system/sysctl.h"
 #include "lib/system/trace.h"
 #include "platform/ems/handles.h"
+#include "lib/system/startup.h"
 
 namespace {
 
@@ -67,6 +68,11 @@ bool WriteDirectory() {
 }  // namespace
 
 void ResetSdfCacheState() { St() = SdfCacheState(); }
+
+// Start-up brings this module back to its start.
+namespace {
+const StartupReset kStartupReset(ResetSdfCacheState);
+}  // namespace
 
 std::string EmsHandleName(int n) { return "LWSDF" + Station() + static_cast<char>(n & 0xFF); }
 std::string BEStoreName(int n) { return "LWBEW" + Station() + static_cast<char>(n & 0xFF); }

@@ -6,6 +6,7 @@
 #include "lib/system/sysctl.h"
 #include "lib/system/trace.h"
 #include "platform/dos/basicfile.h"
+#include "lib/system/startup.h"
 
 using clpages::Fit;
 
@@ -276,6 +277,11 @@ void ResetCodeListState() {
   g_state = PlainCodeListState{};
   g_state.report = report;
 }
+
+// Start-up brings this module back to its start.
+namespace {
+const StartupReset kStartupReset(ResetCodeListState);
+}  // namespace
 
 void SetCodeListReport(CodeListReport report) { g_state.report = report; }
 

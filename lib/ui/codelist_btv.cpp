@@ -9,6 +9,7 @@
 #include "lib/system/trace.h"
 #include "lib/ui/dialogs.h"
 #include "platform/dos/basicfile.h"
+#include "lib/system/startup.h"
 
 namespace {
 
@@ -343,6 +344,11 @@ void ResetCodeListState() {
   g_state = CodeListState{};
   g_state.hooks = hooks;
 }
+
+// Start-up brings this module back to its start.
+namespace {
+const StartupReset kStartupReset(ResetCodeListState);
+}  // namespace
 
 void SetCodeListReport(CodeListReport report) { g_state.hooks.programException = report; }
 

@@ -10,6 +10,7 @@
 #include "lib/ui/lineedit.h"
 #include "lib/ui/screen_output.h"
 #include "platform/screen/screen.h"
+#include "lib/system/startup.h"
 
 namespace {
 
@@ -489,6 +490,11 @@ void SetFormWindow(Form& fm) {
 
 FormEditState& FormEditor() { return g_state; }
 void ResetFormEditState() { g_state = FormEditState{}; }
+
+// Start-up brings this module back to its start.
+namespace {
+const StartupReset kStartupReset(ResetFormEditState);
+}  // namespace
 
 std::string FieldTypeText(const std::string& picture, const std::string& editList, int width) {
   std::string t;

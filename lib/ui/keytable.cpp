@@ -1,6 +1,7 @@
 #include "lib/ui/keytable.h"
 
 #include "lib/ui/screen_output.h"
+#include "lib/system/startup.h"
 
 namespace {
 
@@ -36,6 +37,11 @@ bool Shown(const KeyTableEntry& e) {
 KeyTableState& KeyTable() { return g_keys; }
 
 void ResetKeyTable() { g_keys = KeyTableState{}; }
+
+// Start-up brings this module back to its start.
+namespace {
+const StartupReset kStartupReset(ResetKeyTable);
+}  // namespace
 
 const KeyTableEntry& KeySlot(int n) { return Slot(n); }
 

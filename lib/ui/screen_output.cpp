@@ -7,6 +7,7 @@
 #include "lib/system/sysctl.h"
 #include "lib/system/trace.h"
 #include "platform/screen/screen.h"
+#include "lib/system/startup.h"
 
 namespace {
 
@@ -72,6 +73,11 @@ void ResetScreenOutput() {
   g_out = ScreenOutputState{};
   g_out.showDiagnosticScreen = diagnostic;
 }
+
+// Start-up brings this module back to its start.
+namespace {
+const StartupReset kStartupReset(ResetScreenOutput);
+}  // namespace
 
 int InitScreen() {
   scr::Open();

@@ -3,6 +3,7 @@
 #include "lib/system/trace.h"
 #include "lib/ui/screen_output.h"
 #include "platform/screen/screen.h"
+#include "lib/system/startup.h"
 
 namespace {
 
@@ -33,6 +34,11 @@ void Put(int row, int col, const std::string& text) {
 WindowState& Windows() { return g_windows; }
 
 void ResetWindowState() { g_windows = WindowState{}; }
+
+// Start-up brings this module back to its start.
+namespace {
+const StartupReset kStartupReset(ResetWindowState);
+}  // namespace
 
 void DrawFrame(int top, int bottom, int left, int right, int style, const std::string& title) {
   if (!BoundsOk(top, bottom, left, right)) {

@@ -122,6 +122,24 @@ TEST_F(StartupTest, TraceLevelIsSetAtStart) {
   EXPECT_EQ(Trace().TraceLevel, 19000);
 }
 
+// A module above the system library registers its reset; start-up runs it, and a refused
+// start-up (bad WSID) touches nothing, that reset included.
+int g_moduleState = 0;
+void ResetTestModule() { g_moduleState = 0; }
+const StartupReset kTestModuleReset(ResetTestModule);
+
+TEST_F(StartupTest, StartUpResetsEveryRegisteredModule) {
+  std::string msg;
+  g_moduleState = 7;
+  {
+    testenv::ScopedEnv bad("WSID", "0*");
+    ASSERT_EQ(StartProgram("TEST", msg), -1);
+  }
+  EXPECT_EQ(g_moduleState, 7);
+  ASSERT_EQ(StartProgram("TEST", msg), 0) << msg;
+  EXPECT_EQ(g_moduleState, 0);
+}
+
 // Real processes: the helper is copied onto drive C under a DOS name.
 struct HandoverProcess : StartupTest {
   std::vector<std::pair<std::string, std::string>> Settings(const std::string& wsid = "01") {
