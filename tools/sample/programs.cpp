@@ -1,0 +1,43 @@
+// The system's programs installed under their DOS names in the product directory, as an
+// installation holds them, so that a DOS program path (F:\QV\TREEWALK.EXE) names a program.
+// A program not built (yet) is left out.
+#include <cstdio>
+#include <filesystem>
+
+#include "tools/sample/sample.h"
+
+namespace {
+
+struct Program {
+  const char* built;
+  const char* dosName;
+};
+
+constexpr Program kPrograms[] = {
+    {"treewalk", "TREEWALK.EXE"},
+    {"sumcheck", "SUMCHECK.EXE"},
+    {"rmstop", "RMSTOP.EXE"},
+};
+
+int InstallPrograms(SampleContext& ctx) {
+  namespace fs = std::filesystem;
+  for (const Program& p : kPrograms) {
+    fs::path from = fs::path(ctx.binDir) / p.built;
+    if (!fs::exists(from)) continue;
+    fs::path to = fs::path(ctx.root) / "f" / "QV" / p.dosName;
+    std::error_code ec;
+    fs::remove(to, ec);
+    // A link where the file system allows it: every test builds a sample of its own.
+    fs::create_hard_link(from, to, ec);
+    if (ec) fs::copy_file(from, to, fs::copy_options::overwrite_existing, ec);
+    if (ec) {
+      fprintf(stderr, "mksample: cannot install %s: %s\n", to.c_str(), ec.message().c_str());
+      return 1;
+    }
+  }
+  return 0;
+}
+
+}  // namespace
+
+KELBRY_SAMPLE_BUILDER(90, InstallPrograms);
