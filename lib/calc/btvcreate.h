@@ -13,7 +13,7 @@ constexpr int kBtvKeyModifiable = 2;
 constexpr int kBtvKeySegmented = 16;
 constexpr int kBtvKeyExtended = 256;
 
-// The 16-byte file specification. autoInc 1 appends the specification of a 4-byte
+// The 16-byte file specification. autoInc 1 adds the key specification of a 4-byte
 // auto-increment key at position 1 (32 bytes in all, key count nKeys + 1); varLen 1 asks for
 // variable-length records.
 std::string BTFileSpec(int recLen, int nKeys, int nSegs, int autoInc, int varLen);
