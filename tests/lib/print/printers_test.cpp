@@ -15,6 +15,7 @@
 #include "lib/ui/screen_output.h"
 #include "platform/keyboard/keyboard.h"
 #include "platform/screen/screen.h"
+#include "tests/support/trace_lines.h"
 #include "tests/support/workstation.h"
 
 namespace {
@@ -410,16 +411,13 @@ TEST_F(PrinterTest, DamagedDatabase) {
 
 TEST_F(PrinterTest, ErrorTraceAtLevel1000) {
   Control(Fields({}));
-  static std::vector<std::string> lines;
-  lines.clear();
-  TraceHooks hooks;
-  hooks.line = [](const std::string& t) { lines.push_back(t); };
-  SetTraceHooks(hooks);
+  std::vector<std::string> lines;
+  testenv::TraceCapture capture(lines);
   Trace().TraceLevel = 1000;
   std::string name, control;
   EXPECT_EQ(GetPrinterControl(5, 10, 6, "", name, control, 1), 53);
   Trace().TraceLevel = 0;
-  SetTraceHooks({});
+  capture.Stop();
   ASSERT_FALSE(lines.empty());
   EXPECT_EQ(lines.back().rfind("Error Trace, proc:LWDBPRIN", 0), 0u) << lines.back();
   EXPECT_NE(lines.back().find(" 53"), std::string::npos);

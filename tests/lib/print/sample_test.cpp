@@ -7,7 +7,7 @@
 #include "lib/print/printerdb.h"
 #include "lib/print/printers.h"
 #include "lib/system/startup.h"
-#include "platform/dos/path.h"
+#include "tests/support/sample.h"
 #include "tests/support/testenv.h"
 
 namespace {
@@ -15,12 +15,9 @@ namespace {
 TEST(PrinterSample, SlotsAndDatabase) {
   testenv::TempDir root;
   std::string out;
-  ASSERT_EQ(testenv::Run(testenv::BinDir() + "/mksample " + root.path(), &out), 0) << out;
-  testenv::ScopedEnv drives("KELBRY_DRIVES",
-                            "C=" + root.path() + "/c;F=" + root.path() + "/f,remote");
-  testenv::ScopedEnv wsid("WSID", "01");
-  testenv::ScopedCwd cwd(root.path() + "/c/QV/WORK");
-  dos::ReloadDriveTable();
+  ASSERT_EQ(testenv::BuildSample(root.path(), &out), 0) << out;
+  testenv::ScopedSettings settings(testenv::SampleSettings(root.path()));
+  testenv::ScopedCwd cwd(testenv::SampleWorkDir(root.path()));
   ResetSystemModules();
   ResetPrinterDbState();
 
