@@ -274,12 +274,18 @@ std::string HandlePath(int handle) {
   return f ? f->host : "";
 }
 
-int DeleteFile(const std::string& dosPath) {
+namespace {
+// The host path of one named file (no wildcards) for a call on it; 0 or the DOS error.
+int ResolveOneFile(const std::string& dosPath, std::string& host) {
   if (HasWildcards(dosPath)) return kDosFileNotFound;
-  std::string host;
   int drive = 0;
-  int rc = ResolveForCall(dosPath, host, drive);
-  if (rc) return rc;
+  return ResolveForCall(dosPath, host, drive);
+}
+}  // namespace
+
+int DeleteFile(const std::string& dosPath) {
+  std::string host;
+  if (int rc = ResolveOneFile(dosPath, host)) return rc;
   struct stat sb;
   if (::lstat(host.c_str(), &sb) != 0) return FromErrno(errno);
   if (S_ISDIR(sb.st_mode) || (S_ISREG(sb.st_mode) && !(sb.st_mode & S_IWUSR))) return kDosAccessDenied;
@@ -288,22 +294,16 @@ int DeleteFile(const std::string& dosPath) {
 }
 
 int GetAttributes(const std::string& dosPath, int& attr) {
-  if (HasWildcards(dosPath)) return kDosFileNotFound;
   std::string host;
-  int drive = 0;
-  int rc = ResolveForCall(dosPath, host, drive);
-  if (rc) return rc;
+  if (int rc = ResolveOneFile(dosPath, host)) return rc;
   struct stat sb;
   if (::stat(host.c_str(), &sb) != 0) return FromErrno(errno);
   return HostAttributes(host, attr);
 }
 
 int SetAttributes(const std::string& dosPath, int attr) {
-  if (HasWildcards(dosPath)) return kDosFileNotFound;
   std::string host;
-  int drive = 0;
-  int rc = ResolveForCall(dosPath, host, drive);
-  if (rc) return rc;
+  if (int rc = ResolveOneFile(dosPath, host)) return rc;
   struct stat sb;
   if (::stat(host.c_str(), &sb) != 0) return FromErrno(errno);
   if ((attr & kAttrVolume) || ((attr & kAttrDirectory) && !S_ISDIR(sb.st_mode))) return kDosAccessDenied;
