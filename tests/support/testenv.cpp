@@ -68,6 +68,12 @@ std::string ReadFile(const std::string& hostPath) {
   return ss.str();
 }
 
+std::string CrLfText(const std::vector<std::string>& lines) {
+  std::string out;
+  for (const auto& l : lines) out += l + "\r\n";
+  return out;
+}
+
 void WriteFile(const std::string& hostPath, const std::string& bytes) {
   std::filesystem::create_directories(std::filesystem::path(hostPath).parent_path());
   std::ofstream out(hostPath, std::ios::binary | std::ios::trunc);

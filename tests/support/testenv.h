@@ -55,6 +55,8 @@ class TempDrives {
 };
 
 std::string ReadFile(const std::string& hostPath);
+// Lines joined as a DOS text file holds them: each ends in CR LF.
+std::string CrLfText(const std::vector<std::string>& lines);
 void WriteFile(const std::string& hostPath, const std::string& bytes);  // creates folders
 
 // Runs a command line through /bin/sh with extra environment settings; returns the exit code

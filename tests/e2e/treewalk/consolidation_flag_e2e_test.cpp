@@ -17,11 +17,7 @@ namespace fs = std::filesystem;
 using testenv::ReadFile;
 using testenv::WriteFile;
 
-std::string Lines(const std::vector<std::string>& lines) {
-  std::string out;
-  for (const auto& l : lines) out += l + "\r\n";
-  return out;
-}
+using testenv::CrLfText;
 
 void SetField(std::string& rec, int n, std::string value) {
   value.resize(10, ' ');
@@ -180,9 +176,9 @@ TEST_P(DeltaConsolidationE2E, LeavesTheFilesOfTheCalculation) {
   std::string out;
   ASSERT_EQ(group.RunTreewalk(out), 0) << out;
   EXPECT_EQ(group.Field(106), " 0        ") << group.Screen();
-  EXPECT_EQ(group.File("HNCLC01"), Lines(c.clc));
-  EXPECT_EQ(group.File("HNETP01"), Lines(c.etp));
-  EXPECT_EQ(group.File("HN85101"), c.aff.empty() ? "<missing>" : Lines(c.aff));
+  EXPECT_EQ(group.File("HNCLC01"), CrLfText(c.clc));
+  EXPECT_EQ(group.File("HNETP01"), CrLfText(c.etp));
+  EXPECT_EQ(group.File("HN85101"), c.aff.empty() ? "<missing>" : CrLfText(c.aff));
   EXPECT_EQ(group.File("VZRPT" + std::string(c.entity) + ".01"), "<missing>");
   // The entity and federal id switched to the elimination entity for the flag are restored.
   EXPECT_EQ(group.Field(8), (std::string(c.entity) + "       "));

@@ -14,11 +14,7 @@ namespace fs = std::filesystem;
 using testenv::ReadFile;
 using testenv::WriteFile;
 
-std::string Lines(const std::vector<std::string>& lines) {
-  std::string out;
-  for (const auto& l : lines) out += l + "\r\n";
-  return out;
-}
+using testenv::CrLfText;
 
 // A request line of the report request file: number, type, the option columns, the print
 // file and the entity.
@@ -164,11 +160,11 @@ TEST_P(TreewalkE2E, LeavesTheFilesOfTheCalculation) {
   if (!c.history) inst.RemoveHistoryAndPrintFiles();
   std::string out;
   ASSERT_EQ(inst.RunTreewalk(out), 0) << out;
-  EXPECT_EQ(inst.File("HNCLC01"), Lines(c.clc));
-  EXPECT_EQ(inst.File("HNETP01"), Lines(c.etp));
-  EXPECT_EQ(inst.File("HN85101"), c.aff.empty() ? "<missing>" : Lines(c.aff));
+  EXPECT_EQ(inst.File("HNCLC01"), CrLfText(c.clc));
+  EXPECT_EQ(inst.File("HNETP01"), CrLfText(c.etp));
+  EXPECT_EQ(inst.File("HN85101"), c.aff.empty() ? "<missing>" : CrLfText(c.aff));
   EXPECT_EQ(inst.File("VZRPT" + std::string(c.entity) + ".01"),
-            c.rpt.empty() ? "<missing>" : Lines(c.rpt));
+            c.rpt.empty() ? "<missing>" : CrLfText(c.rpt));
   EXPECT_EQ(inst.Field(106), " 0        ");
   EXPECT_EQ(inst.Field(107), "0         ");
   EXPECT_EQ(inst.Field(112), "0         ");
@@ -206,7 +202,7 @@ TEST(TreewalkE2EFailure, FailedConsolidationFlagRestoresTheEntity) {
   EXPECT_EQ(inst.Field(106), " 19012    ");  // the elimination entity has no tax-data file
   EXPECT_EQ(inst.Field(8), "100       ");
   EXPECT_EQ(inst.Field(3), "123456789 ");
-  EXPECT_EQ(inst.File("HNETP01"), Lines({"100 C"}));
+  EXPECT_EQ(inst.File("HNETP01"), CrLfText({"100 C"}));
 }
 
 }  // namespace
