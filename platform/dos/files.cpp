@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/device/critical_error.h"
+#include "platform/device/devices.h"
 #include "platform/dos/drive.h"
 #include "platform/dos/path.h"
 
@@ -117,7 +118,14 @@ int HostFailure(int err, const std::string& dosName, bool writing) {
 }
 
 int ResolveForCall(const std::string& dosPath, std::string& host, int& drive) {
-  int rc = Resolve(dosPath, host, drive);
+  std::string device;
+  int rc = ResolveForCall(dosPath, host, drive, device);
+  if (rc == 0 && !device.empty()) return kDosAccessDenied;
+  return rc;
+}
+
+int ResolveForCall(const std::string& dosPath, std::string& host, int& drive, std::string& device) {
+  int rc = Resolve(dosPath, host, drive, device);
   if (rc == kDosNotReady) {
     device::CriticalError ce;
     ce.code = device::kCritNotReady;
@@ -140,10 +148,17 @@ int HostAttributes(const std::string& hostPath, int& attr) {
 namespace {
 int OpenHost(const std::string& dosPath, int flags, bool create, int attr, int& handle) {
   if (HasWildcards(dosPath)) return create ? kDosPathNotFound : kDosFileNotFound;
-  std::string host;
+  std::string host, dev;
   int drive = 0;
-  int rc = ResolveForCall(dosPath, host, drive);
+  int rc = ResolveForCall(dosPath, host, drive, dev);
   if (rc) return rc;
+  if (!dev.empty()) {
+    auto f = std::make_unique<OpenFile>();
+    if (int err = device::OpenDevice(dev, flags, f->fd)) return err;
+    f->dosName = dosPath;
+    handle = Store(std::move(f));
+    return 0;
+  }
   struct stat sb;
   bool exists = ::stat(host.c_str(), &sb) == 0;
   if (!exists && !create) return FromErrno(errno);
@@ -275,17 +290,19 @@ std::string HandlePath(int handle) {
 }
 
 namespace {
-// The host path of one named file (no wildcards) for a call on it; 0 or the DOS error.
-int ResolveOneFile(const std::string& dosPath, std::string& host) {
+// The host path of one named file (no wildcards) for a call on it, or its device; 0 or the DOS
+// error.
+int ResolveOneFile(const std::string& dosPath, std::string& host, std::string& device) {
   if (HasWildcards(dosPath)) return kDosFileNotFound;
   int drive = 0;
-  return ResolveForCall(dosPath, host, drive);
+  return ResolveForCall(dosPath, host, drive, device);
 }
 }  // namespace
 
 int DeleteFile(const std::string& dosPath) {
-  std::string host;
-  if (int rc = ResolveOneFile(dosPath, host)) return rc;
+  std::string host, dev;
+  if (int rc = ResolveOneFile(dosPath, host, dev)) return rc;
+  if (!dev.empty()) return kDosAccessDenied;
   struct stat sb;
   if (::lstat(host.c_str(), &sb) != 0) return FromErrno(errno);
   if (S_ISDIR(sb.st_mode) || (S_ISREG(sb.st_mode) && !(sb.st_mode & S_IWUSR))) return kDosAccessDenied;
@@ -294,16 +311,21 @@ int DeleteFile(const std::string& dosPath) {
 }
 
 int GetAttributes(const std::string& dosPath, int& attr) {
-  std::string host;
-  if (int rc = ResolveOneFile(dosPath, host)) return rc;
+  std::string host, dev;
+  if (int rc = ResolveOneFile(dosPath, host, dev)) return rc;
+  if (!dev.empty()) {
+    attr = kAttrDevice;
+    return 0;
+  }
   struct stat sb;
   if (::stat(host.c_str(), &sb) != 0) return FromErrno(errno);
   return HostAttributes(host, attr);
 }
 
 int SetAttributes(const std::string& dosPath, int attr) {
-  std::string host;
-  if (int rc = ResolveOneFile(dosPath, host)) return rc;
+  std::string host, dev;
+  if (int rc = ResolveOneFile(dosPath, host, dev)) return rc;
+  if (!dev.empty()) return kDosAccessDenied;
   struct stat sb;
   if (::stat(host.c_str(), &sb) != 0) return FromErrno(errno);
   if ((attr & kAttrVolume) || ((attr & kAttrDirectory) && !S_ISDIR(sb.st_mode))) return kDosAccessDenied;
