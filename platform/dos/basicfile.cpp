@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "platform/device/devices.h"
+#include "platform/dos/openpath.h"
 #include "platform/dos/path.h"
 
 namespace basic {
@@ -69,9 +70,8 @@ bool ValidFileName(const std::string& dosPath) {
 }
 
 // The host path of a name, or the device it names; 0 or the run-time error.
-int ResolveName(const std::string& dosPath, std::string& host, std::string& device) {
+int ResolveName(const std::string& dosPath, std::string& host, int& drive, std::string& device) {
   if (!ValidFileName(dosPath)) return kErrBadFileName;
-  int drive = 0;
   int rc = dos::Resolve(dosPath, host, drive, device);
   return rc ? ErrorFromDos(rc) : 0;
 }
@@ -163,9 +163,15 @@ int Open(const std::string& dosPath, int fileNo, Mode mode, Access access, Share
   if (fileNo < 1 || fileNo > kMaxFileNo) return kErrBadFileNumber;
   if (State().files[fileNo]) return kErrFileAlreadyOpen;
   std::string host, device;
-  if (int rc = ResolveName(dosPath, host, device)) return rc;
+  int drive = 0;
+  if (int rc = ResolveName(dosPath, host, drive, device)) return rc;
+  dos::HostEntry entry;
+  if (device.empty()) {
+    if (int rc = dos::WalkToEntry(host, drive, entry)) return ErrorFromDos(rc);
+  }
   struct stat sb;
-  bool exists = device.empty() && ::stat(host.c_str(), &sb) == 0;
+  bool exists = device.empty() &&
+                ::fstatat(entry.dir(), entry.name().c_str(), &sb, AT_SYMLINK_NOFOLLOW) == 0;
   if (exists && S_ISDIR(sb.st_mode)) return kErrPathFileAccess;
 
   auto f = std::make_unique<OpenFile>();
@@ -212,9 +218,10 @@ int Open(const std::string& dosPath, int fileNo, Mode mode, Access access, Share
     State().files[fileNo] = std::move(f);
     return 0;
   }
-  f->fd = ::open(host.c_str(), flags, 0666);
+  // Along the walked path only: a link put in its place since is refused.
+  f->fd = ::openat(entry.dir(), entry.name().c_str(), flags | O_NOFOLLOW, 0666);
   if (f->fd < 0 && fallbackToRead && exists && (errno == EACCES || errno == EROFS || errno == EPERM)) {
-    f->fd = ::open(host.c_str(), O_RDONLY | O_CLOEXEC);
+    f->fd = ::openat(entry.dir(), entry.name().c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
     f->canWrite = false;
   }
   if (f->fd < 0) return ErrorFromErrno(errno);
@@ -411,10 +418,14 @@ int SeekPos(int fileNo, long& position) {
 
 int Kill(const std::string& dosPath) {
   std::string host, device;
-  if (int rc = ResolveName(dosPath, host, device)) return rc;
+  int drive = 0;
+  if (int rc = ResolveName(dosPath, host, drive, device)) return rc;
   if (!device.empty()) return kErrPermissionDenied;
+  dos::HostEntry entry;
+  if (int rc = dos::WalkToEntry(host, drive, entry)) return ErrorFromDos(rc);
   struct stat sb;
-  if (::lstat(host.c_str(), &sb) != 0) return ErrorFromErrno(errno);
+  if (::fstatat(entry.dir(), entry.name().c_str(), &sb, AT_SYMLINK_NOFOLLOW) != 0)
+    return ErrorFromErrno(errno);
   if (S_ISDIR(sb.st_mode)) return kErrPathFileAccess;
   for (int n = 1; n <= kMaxFileNo; ++n) {
     OpenFile* f = State().files[n].get();
@@ -422,7 +433,7 @@ int Kill(const std::string& dosPath) {
     if (f && ::fstat(f->fd, &ob) == 0 && ob.st_dev == sb.st_dev && ob.st_ino == sb.st_ino)
       return kErrFileAlreadyOpen;
   }
-  if (::unlink(host.c_str()) != 0) return ErrorFromErrno(errno);
+  if (::unlinkat(entry.dir(), entry.name().c_str(), 0) != 0) return ErrorFromErrno(errno);
   return 0;
 }
 

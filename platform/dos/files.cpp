@@ -13,6 +13,7 @@
 #include "platform/device/critical_error.h"
 #include "platform/device/devices.h"
 #include "platform/dos/drive.h"
+#include "platform/dos/openpath.h"
 #include "platform/dos/path.h"
 
 namespace dos {
@@ -159,8 +160,10 @@ int OpenHost(const std::string& dosPath, int flags, bool create, int attr, int& 
     handle = Store(std::move(f));
     return 0;
   }
+  HostEntry entry;
+  if (int err = WalkToEntry(host, drive, entry)) return err;
   struct stat sb;
-  bool exists = ::stat(host.c_str(), &sb) == 0;
+  bool exists = ::fstatat(entry.dir(), entry.name().c_str(), &sb, AT_SYMLINK_NOFOLLOW) == 0;
   if (!exists && !create) return FromErrno(errno);
   if (exists) {
     if (S_ISDIR(sb.st_mode)) return kDosAccessDenied;
@@ -169,7 +172,7 @@ int OpenHost(const std::string& dosPath, int flags, bool create, int attr, int& 
     // DOS refuses to write a read-only file whoever asks (the host would let root).
     if ((flags & O_ACCMODE) != O_RDONLY && !(sb.st_mode & S_IWUSR)) return kDosAccessDenied;
   }
-  int fd = ::open(host.c_str(), flags | O_CLOEXEC, 0666);
+  int fd = ::openat(entry.dir(), entry.name().c_str(), flags | O_CLOEXEC | O_NOFOLLOW, 0666);
   if (fd < 0) return HostFailure(errno, dosPath, flags & (O_WRONLY | O_RDWR));
   auto f = std::make_unique<OpenFile>();
   f->fd = fd;
@@ -177,8 +180,12 @@ int OpenHost(const std::string& dosPath, int flags, bool create, int attr, int& 
   f->dosName = dosPath;
   f->drive = drive;
   if (create) {
-    StoreBits(host, attr);
-    if (attr & kAttrReadOnly) SetReadOnly(host, true);
+    // Through the descriptor: the name could lead elsewhere by now.
+    unsigned char b = static_cast<unsigned char>(attr & kStoredBits);
+    if (b) ::fsetxattr(fd, kAttrXattr, &b, 1, 0);
+    else ::fremovexattr(fd, kAttrXattr);
+    if ((attr & kAttrReadOnly) && ::fstat(fd, &sb) == 0)
+      ::fchmod(fd, sb.st_mode & 07777 & ~static_cast<mode_t>(0222));
   }
   handle = Store(std::move(f));
   return 0;
@@ -301,12 +308,17 @@ int ResolveOneFile(const std::string& dosPath, std::string& host, std::string& d
 
 int DeleteFile(const std::string& dosPath) {
   std::string host, dev;
-  if (int rc = ResolveOneFile(dosPath, host, dev)) return rc;
+  int drive = 0;
+  if (HasWildcards(dosPath)) return kDosFileNotFound;
+  if (int rc = ResolveForCall(dosPath, host, drive, dev)) return rc;
   if (!dev.empty()) return kDosAccessDenied;
+  HostEntry entry;
+  if (int err = WalkToEntry(host, drive, entry)) return err;
   struct stat sb;
-  if (::lstat(host.c_str(), &sb) != 0) return FromErrno(errno);
+  if (::fstatat(entry.dir(), entry.name().c_str(), &sb, AT_SYMLINK_NOFOLLOW) != 0)
+    return FromErrno(errno);
   if (S_ISDIR(sb.st_mode) || (S_ISREG(sb.st_mode) && !(sb.st_mode & S_IWUSR))) return kDosAccessDenied;
-  if (::unlink(host.c_str()) != 0) return HostFailure(errno, dosPath, true);
+  if (::unlinkat(entry.dir(), entry.name().c_str(), 0) != 0) return HostFailure(errno, dosPath, true);
   return 0;
 }
 

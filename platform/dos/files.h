@@ -6,7 +6,8 @@
 //
 // Handles are the platform's own small numbers (from 5, the lowest free one first, as DOS gave
 // them); only handles opened here can be used or closed, so a stale number never reaches a
-// host descriptor of someone else. Host descriptors are close-on-exec.
+// host descriptor of someone else. Host descriptors are close-on-exec. Opens, creates and deletes
+// go along the resolved path again (WalkToEntry), so no link is followed that was not checked.
 #pragma once
 #include <cstddef>
 #include <cstdint>
