@@ -86,25 +86,24 @@ int StoredBits(const std::string& host) {
   return n == 1 ? (b & (IsDir(host) ? kStoredDirBits : kStoredBits)) : 0;
 }
 
-// Keeps the bits; a file system without extended attributes keeps none of them.
-int StoreBits(const std::string& host, int bits) {
-  unsigned char b = static_cast<unsigned char>(bits & (IsDir(host) ? kStoredDirBits : kStoredBits));
+// Keeps the bits on the entry at path (no link); a file system without extended attributes
+// keeps none of them.
+int StoreBits(const std::string& path, int bits, bool dir) {
+  unsigned char b = static_cast<unsigned char>(bits & (dir ? kStoredDirBits : kStoredBits));
   if (b == 0) {
-    if (::removexattr(host.c_str(), kAttrXattr) != 0 && errno != ENODATA && errno != ENOTSUP)
+    if (::lremovexattr(path.c_str(), kAttrXattr) != 0 && errno != ENODATA && errno != ENOTSUP)
       return errno;
     return 0;
   }
-  if (::setxattr(host.c_str(), kAttrXattr, &b, 1, 0) != 0 && errno != ENOTSUP) return errno;
+  if (::lsetxattr(path.c_str(), kAttrXattr, &b, 1, 0) != 0 && errno != ENOTSUP) return errno;
   return 0;
 }
 
-int SetReadOnly(const std::string& host, bool readOnly) {
-  struct stat sb;
-  if (::stat(host.c_str(), &sb) != 0) return errno;
-  mode_t mode = sb.st_mode & 07777;
-  mode_t want = readOnly ? mode & ~static_cast<mode_t>(0222) : mode | S_IWUSR;
-  if (want != mode && ::chmod(host.c_str(), want) != 0) return errno;
-  return 0;
+// The walked entry as a path the host takes through the directory the walk holds, so that a
+// link swapped in on the way since cannot redirect it; the host path where there is no /proc.
+std::string EntryPath(const HostEntry& e, const std::string& host) {
+  if (::access("/proc/self/fd", X_OK) != 0) return host;
+  return "/proc/self/fd/" + std::to_string(e.dir()) + "/" + e.name();
 }
 
 }  // namespace
@@ -299,9 +298,8 @@ std::string HandlePath(int handle) {
 namespace {
 // The host path of one named file (no wildcards) for a call on it, or its device; 0 or the DOS
 // error.
-int ResolveOneFile(const std::string& dosPath, std::string& host, std::string& device) {
+int ResolveOneFile(const std::string& dosPath, std::string& host, int& drive, std::string& device) {
   if (HasWildcards(dosPath)) return kDosFileNotFound;
-  int drive = 0;
   return ResolveForCall(dosPath, host, drive, device);
 }
 }  // namespace
@@ -309,8 +307,7 @@ int ResolveOneFile(const std::string& dosPath, std::string& host, std::string& d
 int DeleteFile(const std::string& dosPath) {
   std::string host, dev;
   int drive = 0;
-  if (HasWildcards(dosPath)) return kDosFileNotFound;
-  if (int rc = ResolveForCall(dosPath, host, drive, dev)) return rc;
+  if (int rc = ResolveOneFile(dosPath, host, drive, dev)) return rc;
   if (!dev.empty()) return kDosAccessDenied;
   HostEntry entry;
   if (int err = WalkToEntry(host, drive, entry)) return err;
@@ -324,7 +321,8 @@ int DeleteFile(const std::string& dosPath) {
 
 int GetAttributes(const std::string& dosPath, int& attr) {
   std::string host, dev;
-  if (int rc = ResolveOneFile(dosPath, host, dev)) return rc;
+  int drive = 0;
+  if (int rc = ResolveOneFile(dosPath, host, drive, dev)) return rc;
   if (!dev.empty()) {
     attr = kAttrDevice;
     return 0;
@@ -336,13 +334,23 @@ int GetAttributes(const std::string& dosPath, int& attr) {
 
 int SetAttributes(const std::string& dosPath, int attr) {
   std::string host, dev;
-  if (int rc = ResolveOneFile(dosPath, host, dev)) return rc;
+  int drive = 0;
+  if (int rc = ResolveOneFile(dosPath, host, drive, dev)) return rc;
   if (!dev.empty()) return kDosAccessDenied;
+  HostEntry entry;
+  if (int rc = WalkToEntry(host, drive, entry)) return rc;
   struct stat sb;
-  if (::stat(host.c_str(), &sb) != 0) return FromErrno(errno);
-  if ((attr & kAttrVolume) || ((attr & kAttrDirectory) && !S_ISDIR(sb.st_mode))) return kDosAccessDenied;
-  int err = StoreBits(host, attr);
-  if (err == 0 && !S_ISDIR(sb.st_mode)) err = SetReadOnly(host, attr & kAttrReadOnly);
+  if (::fstatat(entry.dir(), entry.name().c_str(), &sb, AT_SYMLINK_NOFOLLOW) != 0)
+    return FromErrno(errno);
+  const bool dir = S_ISDIR(sb.st_mode);
+  if ((attr & kAttrVolume) || ((attr & kAttrDirectory) && !dir)) return kDosAccessDenied;
+  int err = StoreBits(EntryPath(entry, host), attr, dir);
+  if (err == 0 && !dir) {
+    mode_t mode = sb.st_mode & 07777;
+    mode_t want = (attr & kAttrReadOnly) ? mode & ~static_cast<mode_t>(0222) : mode | S_IWUSR;
+    if (want != mode && ::fchmodat(entry.dir(), entry.name().c_str(), want, AT_SYMLINK_NOFOLLOW) != 0)
+      err = errno;
+  }
   return err ? HostFailure(err, dosPath, true) : 0;
 }
 
