@@ -284,6 +284,10 @@ void RequestLoop(Entry& e, const BatchWork& work) {
       // user's context is back meanwhile. Its block in the audit trail is closed by an empty
       // outcome line.
       --e.taken;
+      if (e.auditOn) {
+        e.Audit(RequestStatusText(' ', ""));
+        e.Audit(AuditRule());
+      }
       SaveProgress(e, ' ');
       RestoreUserContext(e);
       break;
