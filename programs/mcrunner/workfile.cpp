@@ -9,8 +9,7 @@ namespace {
 bool CodeChar(char c) { return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_'; }
 bool Letter(char c) { return c >= 'A' && c <= 'Z'; }
 
-// A control character (other than none at all) or a byte outside the code page's text marks a
-// file that no writer of the run produced.
+// A control character marks a file that no writer of the run produced.
 bool PlainText(const std::string& s) {
   for (unsigned char c : s)
     if (c < 32 || c == 127) return false;
@@ -20,8 +19,9 @@ bool PlainText(const std::string& s) {
 std::string Fault(const std::string& line) {
   if (line.size() < 6) return "too short";
   if (!PlainText(line)) return "damaged";
+  // Entity codes are always three characters (short ones are "_"-filled): no blank.
   for (int i = 0; i < 3; ++i)
-    if (!CodeChar(line[i])) return "damaged";
+    if (line[i] == ' ') return "damaged";
   if (!Letter(line[3]) || !Letter(line[4])) return "damaged";
   if (line[5] != 'F' && line[5] != 'S') return "damaged";
   return "";

@@ -44,6 +44,10 @@ TEST_F(RunnerFaults, ADamagedOrForeignWorkFileChangesNothing) {
                    "Request Line 3 too short in Multi-Calc Options File: " + name},
            BadFile{"damaged line", "_YE  YEAR END\r\n1\x1b" "0FDFNLNNFDNN0 SN\r\n",
                    "Request Line 2 damaged in Multi-Calc Options File: " + name},
+           BadFile{"no entity", "_YE  YEAR END\r\n   FDFNLNNFDNN0 SN\r\n",
+                   "Request Line 2 damaged in Multi-Calc Options File: " + name},
+           BadFile{"not a request's options", "_YE  YEAR END\r\n100FDQNLNNFDNN0 SN\r\n",
+                   "Request Line 2 damaged in Multi-Calc Options File: " + name},
        }) {
     SCOPED_TRACE(b.name);
     testenv::WriteFile(work() + "WKBTCH01.TMP", b.bytes);
