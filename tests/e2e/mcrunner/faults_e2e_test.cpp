@@ -126,6 +126,26 @@ TEST_F(RunnerFaults, AFullFlowListLeavesARunThatCanGoOn) {
   EXPECT_EQ(Audit(), expected);
 }
 
+// Left as the refused push left it, the next entry ends the run and gives the user back.
+TEST_F(RunnerFaults, ARunStoppedByAFullFlowListCanBeCleared) {
+  StartRun(kGroup, {"100FDFNNNNFDNN0 SN"});
+  std::map<int, std::string> flow;
+  for (int n = 168; n < 189; ++n) flow[n] = "90  2N";
+  flow[189] = "64502*";
+  SetFields(flow);
+  SetFields({{8, "200"}, {17, "CA"}});
+  EXPECT_NE(Entry(kAnswer), 0);
+  ASSERT_EQ(Entry(), 0) << Output();
+  for (int n : {218, 219, 234}) EXPECT_EQ(Field(n), std::string(10, ' ')) << n;
+  EXPECT_EQ(Field(8), "200       ");
+  EXPECT_EQ(Field(17), "CA        ");
+  EXPECT_FALSE(WorkFileThere());
+  const Lines audit = Audit();
+  ASSERT_GE(audit.size(), 2u);
+  EXPECT_EQ(audit[audit.size() - 2],
+            "DATE: MM-DD-YYYY         MULTI-CALC PROCESSING COMPLETE           TIME: HH:MM:SS");
+}
+
 TEST_F(RunnerFaults, ALaterCheckNeverClearsAnEarlierFailure) {
   StartRun(kGroup, {"100CASYNNNCANNN XNLN"});
   std::filesystem::remove(root() + "/c/QV/JRSTALST");
