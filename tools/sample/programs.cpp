@@ -17,6 +17,8 @@ constexpr Program kPrograms[] = {
     {"treewalk", "TREEWALK.EXE"},
     {"sumcheck", "SUMCHECK.EXE"},
     {"rmstop", "RMSTOP.EXE"},
+    {"mcrunner", "MCRUNNER.EXE"},
+    {"mclister", "MCLISTER.EXE"},
 };
 
 int InstallPrograms(SampleContext& ctx) {
