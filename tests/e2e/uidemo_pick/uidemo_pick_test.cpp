@@ -119,4 +119,24 @@ TEST_F(UidemoPick, TypedCodeMovesTheListAndOnlyTheNextEnterChooses) {
   }
 }
 
+// F1 in the entity list shows the sample's help of single-selection lists; the help of lists
+// that mark entries is in the same file.
+TEST_F(UidemoPick, ListHelpKeyShowsTheSampleHelp) {
+  std::string dump, out;
+  ASSERT_EQ(RunUidemo("Alt-E F1", &dump, &out), kScriptRunOut) << out;
+  EXPECT_EQ(dump.find("Help is not available"), std::string::npos) << dump;
+  EXPECT_NE(dump.find(" HELP "), std::string::npos) << dump;
+  EXPECT_NE(dump.find("Choosing from a list"), std::string::npos) << dump;
+  EXPECT_NE(dump.find("the next Enter chooses that entry."), std::string::npos) << dump;
+
+  std::string records;
+  ASSERT_EQ(testenv::Run(testenv::ShellQuote(testenv::BinDir() + "/rmtool") + " dump " +
+                             testenv::ShellQuote(root_ + "/c/QV/HNFSHL"),
+                         &records),
+            0)
+      << records;
+  EXPECT_NE(records.find("SEL02"), std::string::npos) << records;
+  EXPECT_NE(records.find("Marking entries in a list"), std::string::npos) << records;
+}
+
 }  // namespace
