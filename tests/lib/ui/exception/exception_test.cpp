@@ -8,6 +8,7 @@
 
 #include "lib/system/btrieve.h"
 #include "lib/system/dosfile.h"
+#include "lib/system/startup.h"
 #include "lib/system/sysctl.h"
 #include "lib/system/trace.h"
 #include "lib/ui/diagscreen.h"
@@ -284,8 +285,11 @@ TEST_F(ExceptionTest, TracePromptAnswerHReachesTheDiagnosticScreen) {
 }
 
 TEST_F(ExceptionTest, AltQEndsTheProgramOrRunsTheReturnProgram) {
+  // Alone, the program ends with the failure's exit code.
   Start("Alt-Q", false);
-  EXPECT_EXIT(ProgramException("x", 53, "m"), ::testing::ExitedWithCode(0), "");
+  ASSERT_TRUE(SysCtl().ReturnProgram.empty());
+  EXPECT_EXIT(ProgramException("x", 53, "m"), ::testing::ExitedWithCode(kProgramFailedExitCode),
+              "");
 
   // A return program is run in place of this one.
   std::string prog = ui_.drives().c() + "/RETURN.EXE";
