@@ -40,7 +40,8 @@ struct TerminalState {
   size_t restoreLen[2] = {};
   volatile sig_atomic_t restoreIndex = 0;
   volatile sig_atomic_t resized = 0;
-  int tooSmallLines = 0;      // size the "too small" notice was drawn for (0: not shown)
+  int tooSmallLines = 0;      // size the "too small" notice was drawn for (0: not shown, -1:
+                              // to be drawn again)
   int tooSmallCols = 0;
   struct sigaction oldInt{}, oldTerm{}, oldHup{}, oldQuit{}, oldWinch{};
 };
@@ -203,6 +204,8 @@ void HandleResize(ScreenState& s) {
   BuildRestore();
   clearok(curscr, TRUE);
   for (char& d : s.dirty) d = 1;
+  // A notice on the screen is drawn again (the terminal may have dropped it in the resize).
+  if (g_term.tooSmallLines != 0) g_term.tooSmallLines = g_term.tooSmallCols = -1;
 }
 
 bool TooSmall(const ScreenState& s) { return LINES < s.rows || COLS < kColumns; }

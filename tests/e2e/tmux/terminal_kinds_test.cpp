@@ -112,6 +112,18 @@ TEST_F(TerminalKinds, TooSmallTerminalSaysWhatItNeedsAndDrawsOnceLargeEnough) {
     EXPECT_EQ(rows[24].rfind(" Enter=Greet Esc=Exit F10=Exit", 0), 0u) << size << "\n" << screen;
     EXPECT_EQ(screen.find("larger to go on"), std::string::npos) << size << "\n" << screen;
 
+    // Made smaller while the screen shows, and larger again.
+    ASSERT_EQ(testenv::Run(tmux.Cmd("resize-window -t t -x 70 -y 25")), 0);
+    screen = tmux.WaitFor("This program needs");
+    joined.clear();
+    for (const std::string& line : Lines(screen)) joined += line + " ";
+    EXPECT_NE(joined.find("this one has 70 columns and 25 rows"), std::string::npos)
+        << size << "\n" << screen;
+    EXPECT_EQ(screen.find("F10=Exit"), std::string::npos) << size << "\n" << screen;
+    ASSERT_EQ(testenv::Run(tmux.Cmd("resize-window -t t -x 80 -y 25")), 0);
+    screen = tmux.WaitFor("F10=Exit");
+    EXPECT_NE(screen.find("Screen Demo"), std::string::npos) << size << "\n" << screen;
+
     tmux.Keys("F10");
     EXPECT_EQ(Rc(), "0\n") << size;
   }
