@@ -8,12 +8,13 @@ if(KELBRY_WERROR)
   list(APPEND KELBRY_WARNINGS -Werror)
 endif()
 # GCC 12 at -O3 warns about std::string code of its own library inlined into ours: overlapping
-# copies that cannot happen (GCC bug 105329, fixed in 13) and short strings assigned from a
+# copies that cannot happen (GCC bug 105329) and short strings assigned from a
 # literal taken as read before they are set. Only that compiler in that build type; every other
 # build keeps both warnings.
 if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_GREATER_EQUAL 12
    AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
-  list(APPEND KELBRY_WARNINGS $<$<CONFIG:Release>:-Wno-restrict> $<$<CONFIG:Release>:-Wno-maybe-uninitialized>)
+  list(APPEND KELBRY_WARNINGS $<$<CONFIG:Release>:-Wno-restrict>
+       $<$<CONFIG:Release>:-Wno-maybe-uninitialized>)
 endif()
 
 # Adds every immediate (and nested) folder of DIR that has a CMakeLists.txt.

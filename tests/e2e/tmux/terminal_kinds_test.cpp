@@ -143,7 +143,8 @@ TEST_F(TerminalKinds, WithoutAlternateScreenTheTerminalIsLeftClearWithTheCursorA
     ASSERT_GE(rows.size(), 25u) << term << "\n" << screen;
     // The shell's line was written on the bottom row and scrolled up one; nothing else is left.
     for (size_t r = 0; r < 25; ++r) {
-      EXPECT_EQ(rows[r], r == 23 ? "SHELL-AGAIN" : "") << term << " row " << r + 1 << "\n" << screen;
+      EXPECT_EQ(rows[r], r == 23 ? "SHELL-AGAIN" : "")
+          << term << " row " << r + 1 << "\n" << screen;
     }
   }
 }
