@@ -130,3 +130,12 @@ int RunProgramInPlace(const std::string& dosProgram, const std::vector<std::stri
   proc::SetBeforeExecHook(scr::Close);
   return proc::RunInPlace(dosProgram, args, d, Env("WSID"), message);
 }
+
+int EndProgram(const std::string& programName, bool failed) {
+  const std::string next = SysCtl().ReturnProgram;
+  if (next.empty()) return failed ? kProgramFailedExitCode : 0;
+  std::string message;
+  RunProgramInPlace(next, {}, message);  // returns only when it failed
+  fprintf(stderr, "%s: cannot run %s: %s\n", programName.c_str(), next.c_str(), message.c_str());
+  return kProgramFailedExitCode;
+}

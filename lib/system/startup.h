@@ -5,6 +5,9 @@
 
 // Exit code of a program whose start-up was refused (bad WSID, refused common data).
 constexpr int kStartRefusedExitCode = 2;
+// Exit code of a program that ends after a failure with no return program to hand over to (it
+// ran alone), or whose return program cannot be run.
+constexpr int kProgramFailedExitCode = 1;
 
 // Whether a WSID value can stand in file names and in the control-file pattern: no wildcard,
 // separator, blank, control or other character DOS refuses in a name (an empty value is
@@ -38,3 +41,10 @@ void ResetAllModules();
 // failure: a run-time error number or -1, with message.
 int RunProgramInPlace(const std::string& dosProgram, const std::vector<std::string>& args,
                       std::string& message);
+
+// End of a program: runs the return program of the common data in place of this one. A program
+// that runs alone (no return program) gets the exit code for whoever started it: 0, or
+// kProgramFailedExitCode after a failure, so that scripts and users see it. Returns that code;
+// also kProgramFailedExitCode, with a message on standard error, when the return program cannot
+// be run.
+int EndProgram(const std::string& programName, bool failed);

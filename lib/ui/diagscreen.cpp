@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 
 #include "lib/system/btrieve.h"
@@ -42,13 +43,20 @@ struct Installer {
 void InstallDiagnosticScreen() { ScreenOutput().showDiagnosticScreen = &ShowDiagnosticScreen; }
 
 std::string DiagnosticMemoryFigures() {
-  // No fixed far heap or string pool here: each reports the memory the system has available.
-  long avail = sysconf(_SC_AVPHYS_PAGES) * sysconf(_SC_PAGESIZE);
-  std::string mem = NumText(avail);
+  // No fixed far heap or string pool here: each reports the memory the system has available,
+  // but no more than the old program could have had (conventional memory below 640 KB, one
+  // 64 KB segment for a string area or the stack). The host's own figures would run to ten
+  // digits each and push the expanded-memory items out of the panel's field.
+  constexpr long kConventionalMemory = 655360;
+  constexpr long kSegment = 65535;
+  long avail = std::max(0L, sysconf(_SC_AVPHYS_PAGES) * sysconf(_SC_PAGESIZE));
+  std::string far = NumText(std::min(avail, kConventionalMemory));
+  std::string str = NumText(std::min(avail, kSegment));
+  std::string stack = NumText(std::clamp(FreeStackBytes(), 0L, kSegment));
   int ems = EmsPageCount();
   int free = ems - EmsPagesInUse();
-  return mem + "/" + mem + "|" + mem + "/" + mem + "/" + NumText(FreeStackBytes()) + "/" +
-         SysCtlFld(99) + "|" + (ems > 0 ? NumText(free < 0 ? 0 : free) : std::string("noEMM"));
+  return far + "/" + str + "|" + str + "/" + str + "/" + stack + "/" + SysCtlFld(99) + "|" +
+         (ems > 0 ? NumText(free < 0 ? 0 : free) : std::string("noEMM"));
 }
 
 void ShowOtherInformation(int row) {

@@ -73,12 +73,10 @@ bool ShowExceptionHelp(int status) {
   return variant == 0;
 }
 
+// The user ends the program from its exception screen: that is an end after a failure.
 [[noreturn]] void Quit() {
-  if (!SysCtl().ReturnProgram.empty()) {
-    std::string why;
-    RunProgramInPlace(SysCtl().ReturnProgram, {}, why);  // returns only when it failed
-  }
-  std::exit(0);
+  std::string name = Trace().ProcTraceName.empty() ? "kelbry" : Trace().ProcTraceName;
+  std::exit(EndProgram(name, true));
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 // TREEWALK: calculation control of the current entity (field 8) in the current state
 // (field 17), started through the flow list; leaves its result in field 106 and hands over to
-// the program named in the common data.
+// the program named in the common data (run alone, a failure is also its exit code 1).
 #include <cstdio>
 #include <string>
 
@@ -32,12 +32,5 @@ int main() {
   SetSysCtlFld(107, "0", "");
   SetSysCtlFld(112, "0", "W");
 
-  const std::string next = SysCtl().ReturnProgram;
-  if (!next.empty()) {
-    std::string message;
-    RunProgramInPlace(next, {}, message);
-    fprintf(stderr, "treewalk: cannot run %s: %s\n", next.c_str(), message.c_str());
-    return 1;
-  }
-  return 0;
+  return EndProgram("treewalk", result != 0);
 }

@@ -120,8 +120,8 @@ TEST_F(PickListTest, SingleSelectionBySearchMode) {
   const std::vector<Case> cases = {
       {2, "\"B\" Enter", 0, "B2"},
       {2, "\"Z*\" Enter", kListNoMatch, "Z*"},
-      {0, "\"B\" Enter", 0, "B2"},
-      {0, "\"BZ\" Enter", 0, "C3"},
+      {0, "\"B\" Enter Enter", 0, "B2"},
+      {0, "\"BZ\" Enter Enter", 0, "C3"},
       {1, "\"B2\" Enter", 0, "B2"},
       {1, "\"B\" Enter Esc", kListEsc, ""},
       {0, "Down Down Enter", 0, "C3"},
@@ -139,6 +139,58 @@ TEST_F(PickListTest, SingleSelectionBySearchMode) {
     std::string cc, m, d;
     int i = 0;
     SetCodeList(kCLDelete, cc, m, d, i, lc_.slot);
+  }
+}
+
+// Enter chooses (or marks) only the entry the typed code names; a search that stops on another
+// entry moves the cursor there and the next Enter acts on it.
+TEST_F(PickListTest, TypedCodeAndEnterActOnlyOnTheEntryItNames) {
+  struct Case {
+    int mode;
+    int searchMode;
+    std::string start;   // value on entry
+    std::string keys;
+    int result;
+    std::string value;   // when chosen (single)
+    int current;         // current entry at the end
+    std::string marks;   // marks of A1, B2, C3 at the end (multiple)
+  };
+  const std::string m(1, kMarked);
+  const std::vector<Case> cases = {
+      {1, 0, "", "\"B\" Enter Esc", kListEsc, "", 2, ""},
+      {1, 0, "", "\"B\" Enter Enter", 0, "B2", 2, ""},
+      {1, 0, "", "\"BZ\" Enter Esc", kListEsc, "", 3, ""},
+      {1, 0, "", "\"B2\" Enter", 0, "B2", 2, ""},
+      {1, 1, "", "\"C3\" Enter", 0, "C3", 3, ""},
+      {1, 2, "", "\"C\" Enter", 0, "C3", 3, ""},
+      {2, 0, "", "\"B\" Enter Esc", kListEsc, "", 2, "   "},
+      {2, 0, "", "\"B\" Enter Enter F5", 0, "", 3, " " + m + " "},
+      {2, 0, "", "\"B2\" Enter F5", 0, "", 3, " " + m + " "},
+      {2, 0, "", "\"BZ\" Enter Esc", kListEsc, "", 3, "   "},
+      {2, 2, "", "\"C\" Enter F5", 0, "", 3, "  " + m},
+      {2, 0, "B", "Esc", kListEsc, "", 1, "   "},
+      {2, 0, "B2", "F5", 0, "", 1, " " + m + " "},
+  };
+  for (const auto& c : cases) {
+    Build(kABC);
+    ListControl lc = Single(c.searchMode);
+    lc.mode = c.mode;
+    std::string value = c.start;
+    std::string label = std::to_string(c.mode) + "/" + std::to_string(c.searchMode) + " " + c.keys;
+    EXPECT_EQ(Run(c.keys, lc, value), c.result) << label;
+    if (c.mode == 1 && c.result == 0) {
+      EXPECT_EQ(value, c.value) << label;
+    }
+    EXPECT_EQ(lc.currentIndex, c.current) << label;
+    if (c.mode == 2) {
+      std::string marks;
+      for (int i = 1; i <= 3; ++i) marks += Mark(i).empty() ? " " : Mark(i);
+      EXPECT_EQ(marks, c.marks) << label;
+    }
+    EXPECT_FALSE(kbd::KeyAvailable()) << label;
+    std::string cc, mm, d;
+    int i = 0;
+    SetCodeList(kCLDelete, cc, mm, d, i, lc_.slot);
   }
 }
 
