@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "lib/entitydb/dbcall.h"
-#include "lib/system/startup.h"
+#include "lib/system/wiring.h"
 
 using namespace entitydb_detail;
 

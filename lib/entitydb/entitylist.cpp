@@ -8,7 +8,7 @@
 #include "lib/ui/codelist.h"
 #include "lib/ui/exception.h"
 #include "lib/ui/screen_output.h"
-#include "lib/system/startup.h"
+#include "lib/system/wiring.h"
 
 namespace {
 
@@ -130,7 +130,10 @@ int SelectEntitiesToPrint(const std::string& value) {
   if (st == 0) {
     std::string start = value;
     st = SelectFromList(start, lc, "Select Entities to Print", "", "");
-    if (st == 0) st = EtpInit(lc);
+    if (st == 0) {
+      auto etpInit = Wired<EntityListHooks>().EtpInit;
+      st = etpInit ? etpInit(lc) : 0;
+    }
   }
   if (lc.slot != 0) ListOp(kCLDelete, lc);
   return st;

@@ -72,18 +72,9 @@ int CheckWsid(const std::string& wsid, std::string& message) {
   return -1;
 }
 
-namespace {
-std::vector<void (*)()>& RegisteredResets() {
-  static std::vector<void (*)()> resets;
-  return resets;
-}
-}  // namespace
-
-StartupReset::StartupReset(void (*reset)()) { RegisteredResets().push_back(reset); }
-
 void ResetAllModules() {
   ResetSystemModules();
-  for (auto reset : RegisteredResets()) reset();
+  RunRegisteredResets();
 }
 
 void ResetSystemModules() {

@@ -7,16 +7,15 @@
 #include <cstdlib>
 
 #include "lib/system/sysctl.h"
-#include "lib/ui/screen_output.h"
+#include "lib/system/wiring.h"
 #include "platform/screen/screen.h"
 
 namespace {
 
-// The module's state: the shared error record and the wiring of its outputs. The wiring is
+// The module's state: the shared error record. Its outputs are wired (TraceHooks), which is
 // not program state and survives ResetTraceState.
 struct TraceModule {
   TraceState state;
-  TraceHooks hooks;
 };
 
 TraceModule& Module() {
@@ -24,10 +23,12 @@ TraceModule& Module() {
   return m;
 }
 
+const TraceHooks& Hooks() { return Wired<TraceHooks>(); }
+
 void DefaultBeep() { scr::Beep(); }
 
 void StackCheckAndWrite(const std::string& name) {
-  auto& h = Module().hooks;
+  const TraceHooks& h = Hooks();
   long freeBytes = h.freeStack ? h.freeStack() : FreeStackBytes();
   if (freeBytes < kLowStackBytes) {
     TraceBeep();
@@ -41,16 +42,13 @@ void StackCheckAndWrite(const std::string& name) {
 TraceState& Trace() { return Module().state; }
 void ResetTraceState() { Module().state = TraceState{}; }
 
-void SetTraceHooks(const TraceHooks& hooks) { Module().hooks = hooks; }
-
 void WriteTraceLine(const std::string& text) {
-  auto& h = Module().hooks;
+  const TraceHooks& h = Hooks();
   if (h.line) h.line(text);
-  else StatusMessage(text);
 }
 
 void TraceBeep() {
-  auto& h = Module().hooks;
+  const TraceHooks& h = Hooks();
   if (h.beep) h.beep();
   else DefaultBeep();
 }

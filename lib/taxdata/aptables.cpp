@@ -9,7 +9,7 @@
 #include "lib/taxdata/recordbuffer.h"
 #include "lib/taxdata/records.h"
 #include "platform/dos/basicfile.h"
-#include "lib/system/startup.h"
+#include "lib/system/wiring.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include "lib/system/sysctl.h"
 #include "lib/system/trace.h"
 #include "lib/taxdata/guidekey.h"
-#include "lib/system/startup.h"
+#include "lib/system/wiring.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "lib/taxdata/sdcache.h"
 #include "platform/dos/basicfile.h"
 #include "platform/dos/path.h"
-#include "lib/system/startup.h"
+#include "lib/system/wiring.h"
 
 namespace {
 

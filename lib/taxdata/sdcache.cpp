@@ -5,7 +5,7 @@
 #include "lib/system/sysctl.h"
 #include "lib/system/trace.h"
 #include "platform/ems/handles.h"
-#include "lib/system/startup.h"
+#include "lib/system/wiring.h"
 
 namespace {
 

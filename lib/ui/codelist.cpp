@@ -6,7 +6,7 @@
 #include "lib/system/sysctl.h"
 #include "lib/system/trace.h"
 #include "platform/dos/basicfile.h"
-#include "lib/system/startup.h"
+#include "lib/system/wiring.h"
 
 using clpages::Fit;
 
@@ -272,27 +272,21 @@ int OwnOp(int op, int slot, std::string& code, std::string& mark, std::string& d
 
 PlainCodeListState& PlainCodeLists() { return g_state; }
 
-void ResetCodeListState() {
-  CodeListReport report = g_state.report;
-  g_state = PlainCodeListState{};
-  g_state.report = report;
-}
+void ResetPlainCodeListState() { g_state = PlainCodeListState{}; }
 
 // Start-up brings this module back to its start.
 namespace {
-const StartupReset kStartupReset(ResetCodeListState);
+const StartupReset kStartupReset(ResetPlainCodeListState);
 }  // namespace
 
-void SetCodeListReport(CodeListReport report) { g_state.report = report; }
-
-int SetCodeList(int op, std::string& code, std::string& mark, std::string& desc, int& index,
-                int& listSlot) {
+int PlainSetCodeList(int op, std::string& code, std::string& mark, std::string& desc, int& index,
+                     int& listSlot) {
   Trace().ModuleTraceName = ProcName();
   if (Trace().TraceLevel >= kTraceErrors) ProcTraceMod();
   int slot = 0;
   int st = clpages::RunOp(Store(), op, code, mark, desc, index, listSlot, slot);
   if (st != 0 && st != kCodeListBeyond) {
-    clpages::ReportFailure(g_state.report, slot, op, index, "", st, ProcName());
+    clpages::ReportFailure(Wired<CodeListHooks>().programException, slot, op, index, "", st, ProcName());
   }
   return st;
 }

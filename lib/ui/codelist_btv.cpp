@@ -3,13 +3,13 @@
 #include <algorithm>
 #include <utility>
 
-#include "lib/calc/btvcreate.h"
+#include "lib/system/btvcreate.h"
 #include "lib/system/btrieve.h"
 #include "lib/system/sysctl.h"
 #include "lib/system/trace.h"
 #include "lib/ui/dialogs.h"
 #include "platform/dos/basicfile.h"
-#include "lib/system/startup.h"
+#include "lib/system/wiring.h"
 
 namespace {
 
@@ -31,7 +31,7 @@ std::string RTrim(std::string s) { return clpages::RTrimBlanks(std::move(s)); }
 bool Benign(int st) { return st == kBtvKeyNotFound || st == kBtvEndOfFile; }
 
 int Show(const std::string& text) {
-  if (g_state.hooks.showMessage) return g_state.hooks.showMessage(text);
+  if (auto show = Wired<CodeListHooks>().showMessage) return show(text);
   return ShowMessage(text);
 }
 
@@ -339,18 +339,12 @@ int OwnOp(int op, int slot, std::string& code, std::string& mark, std::string& d
 
 CodeListState& CodeLists() { return g_state; }
 
-void ResetCodeListState() {
-  CodeListHooks hooks = g_state.hooks;
-  g_state = CodeListState{};
-  g_state.hooks = hooks;
-}
+void ResetBtvCodeListState() { g_state = CodeListState{}; }
 
 // Start-up brings this module back to its start.
 namespace {
-const StartupReset kStartupReset(ResetCodeListState);
+const StartupReset kStartupReset(ResetBtvCodeListState);
 }  // namespace
-
-void SetCodeListReport(CodeListReport report) { g_state.hooks.programException = report; }
 
 int CreateCLFile(int op, int slot) {
   TraceEntry(std::string(kModule) + "/CreateCLFile%");
@@ -404,13 +398,13 @@ int LoadCodeList(int index, int slot) {
   return st;
 }
 
-int SetCodeList(int op, std::string& code, std::string& mark, std::string& desc, int& index,
-                int& listSlot) {
+int BtvSetCodeList(int op, std::string& code, std::string& mark, std::string& desc, int& index,
+                   int& listSlot) {
   TraceEntry(std::string(kModule) + "/SetCodeList%");
   int slot = 0;
   int st = clpages::RunOp(Store(), op, code, mark, desc, index, listSlot, slot);
   if (st != 0 && st != kCodeListBeyond) {
-    clpages::ReportFailure(g_state.hooks.programException, slot, op, index,
+    clpages::ReportFailure(Wired<CodeListHooks>().programException, slot, op, index,
                            " key=" + g_state.lastKey, st, std::string(kModule) + "/SetCodeList%");
   }
   return st;

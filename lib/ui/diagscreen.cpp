@@ -8,6 +8,7 @@
 #include "lib/system/dosfile.h"
 #include "lib/system/sysctl.h"
 #include "lib/system/trace.h"
+#include "lib/system/wiring.h"
 #include "lib/ui/screen_output.h"
 #include "platform/device/critical_error.h"
 #include "platform/ems/handles.h"
@@ -39,7 +40,7 @@ struct Installer {
 
 }  // namespace
 
-void InstallDiagnosticScreen() { ScreenOutput().showDiagnosticScreen = &ShowDiagnosticScreen; }
+void InstallDiagnosticScreen() { Wired<DiagnosticHooks>().showDiagnosticScreen = &ShowDiagnosticScreen; }
 
 std::string DiagnosticMemoryFigures() {
   // No fixed far heap or string pool here: each reports the memory the system has available.

@@ -10,7 +10,7 @@
 #include "lib/ui/lineedit.h"
 #include "lib/ui/screen_output.h"
 #include "platform/screen/screen.h"
-#include "lib/system/startup.h"
+#include "lib/system/wiring.h"
 
 namespace {
 
@@ -403,11 +403,10 @@ void ChooseOne(Form& fm, int& f, int& key) {
   f = key == kKeyShiftTab ? first : last;
 }
 
-void CallHook(void (*hook)(const std::string&, std::vector<FieldPosition>&,
-                           std::vector<std::string>&, std::vector<std::string>&, int&, int&,
-                           int&),
-              Form& fm, int& key, int& field, int& status) {
-  hook(*fm.formId, *fm.pos, *fm.values, *fm.pics, key, field, status);
+// One of the program's form hooks; a hook not wired changes nothing.
+void CallHook(FormHook FormHooks::*which, Form& fm, int& key, int& field, int& status) {
+  FormHook hook = Wired<FormHooks>().*which;
+  if (hook) hook(*fm.formId, *fm.pos, *fm.values, *fm.pics, key, field, status);
 }
 
 void DrawPromptLine(const Form& fm) {
@@ -435,7 +434,7 @@ void GotoFieldNumber(Form& fm, int& field, int& key, int& status) {
   for (int i = 0; i < fm.n && fm.Skipped(f); ++i) f = f % fm.n + 1;
   field = f;
   key = k;
-  CallHook(FieldEnterHook, fm, key, field, status);
+  CallHook(&FormHooks::FieldEnterHook, fm, key, field, status);
   if (status != 0) return;
   if (k == 0 || k == kKeyEnterChar) {
     if (field >= 1 && field <= fm.n) {
@@ -654,9 +653,9 @@ int FormEdit(const std::string& formId, const FormOptions& options,
   ShowKeys();
 
   int key = 0, status = 0;
-  CallHook(FormStartHook, fm, key, field, status);
+  CallHook(&FormHooks::FormStartHook, fm, key, field, status);
   while (key != kKeyEsc && field >= 1 && field <= fm.n && status == 0) {
-    CallHook(FieldEnterHook, fm, key, field, status);
+    CallHook(&FormHooks::FieldEnterHook, fm, key, field, status);
     if (status != 0 || field < 1 || field > fm.n) break;
     key = 0;
     if (!Has(fm.Pic(field), 'X')) {
@@ -674,7 +673,7 @@ int FormEdit(const std::string& formId, const FormOptions& options,
       }
     }
     if (key != kKeyEsc && status == 0) {
-      CallHook(FieldExitHook, fm, key, field, status);
+      CallHook(&FormHooks::FieldExitHook, fm, key, field, status);
       if (status != 0) break;
     }
     if (field < 1 || field > fm.n) break;
@@ -741,7 +740,7 @@ int FormEdit(const std::string& formId, const FormOptions& options,
             scr::Beep();
           } else {
             field = 0;
-            CallHook(FormAcceptHook, fm, key, field, status);
+            CallHook(&FormHooks::FormAcceptHook, fm, key, field, status);
           }
         }
         break;

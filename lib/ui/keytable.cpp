@@ -1,7 +1,7 @@
 #include "lib/ui/keytable.h"
 
 #include "lib/ui/screen_output.h"
-#include "lib/system/startup.h"
+#include "lib/system/wiring.h"
 
 namespace {
 

@@ -7,12 +7,10 @@
 #include "lib/system/sysctl.h"
 #include "lib/system/trace.h"
 #include "platform/screen/screen.h"
-#include "lib/system/startup.h"
+#include "lib/system/wiring.h"
 
 namespace {
 
-// Constant-initialised, so that a module may set its links (the diagnostic screen) while the
-// program's static objects are built.
 constinit ScreenOutputState g_out;
 
 // Colour classes 0-17 for colour displays.
@@ -67,16 +65,19 @@ double Val(const std::string& s) { return std::strtod(s.c_str(), nullptr); }
 
 ScreenOutputState& ScreenOutput() { return g_out; }
 
-void ResetScreenOutput() {
-  // The diagnostic screen is a link to another module, not state of the run: it stays.
-  auto diagnostic = g_out.showDiagnosticScreen;
-  g_out = ScreenOutputState{};
-  g_out.showDiagnosticScreen = diagnostic;
-}
+void ResetScreenOutput() { g_out = ScreenOutputState{}; }
+
+namespace {
 
 // Start-up brings this module back to its start.
-namespace {
 const StartupReset kStartupReset(ResetScreenOutput);
+
+// Trace lines of the layers below are shown on the status line.
+void TraceLineToStatus(const std::string& text) { StatusMessage(text); }
+struct TraceSink {
+  TraceSink() { Wired<TraceHooks>().line = TraceLineToStatus; }
+} const kTraceSink;
+
 }  // namespace
 
 int InitScreen() {

@@ -13,6 +13,7 @@
 #include "lib/system/startup.h"
 #include "lib/system/sysctl.h"
 #include "lib/system/trace.h"
+#include "lib/system/wiring.h"
 #include "lib/ui/screen_output.h"
 #include "platform/dos/basicfile.h"
 #include "platform/ems/handles.h"
@@ -114,7 +115,7 @@ void TracePrompt() {
     ParkCursor();
     char first = answer.empty() ? '\0' : static_cast<char>(std::toupper(static_cast<unsigned char>(answer[0])));
     if (first == 'H') {
-      if (out.showDiagnosticScreen) out.showDiagnosticScreen();
+      if (auto show = Wired<DiagnosticHooks>().showDiagnosticScreen) show();
     } else if (first == 'S') {
       RunShellFromTrace();
     } else if (first == 'F') {

@@ -44,9 +44,8 @@ void PickEntity() {
 
 }  // namespace
 
-// Nothing to print in this demo.
-int EtpInit(ListControl&) { return 0; }
-
+// Nothing to wire: no form or list hooks, nothing to print (the entity list's EtpInit keeps its
+// default), and the code lists live in the plain store.
 int main() {
   StartProgramOrExit("UIDEMO");
   InitScreen();

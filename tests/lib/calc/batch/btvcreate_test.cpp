@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "lib/calc/btvcreate.h"
+#include "lib/system/btvcreate.h"
 #include "lib/system/btrieve.h"
 #include "lib/system/trace.h"
 #include "platform/dos/basicfile.h"

@@ -10,6 +10,7 @@
 #include "lib/system/dosfile.h"
 #include "lib/system/sysctl.h"
 #include "lib/system/trace.h"
+#include "lib/system/wiring.h"
 #include "lib/ui/diagscreen.h"
 #include "lib/ui/exception.h"
 #include "lib/ui/keytable.h"
@@ -233,7 +234,7 @@ TEST_F(ExceptionTest, DiagnosticScreenListsOpenFiles) {
 
 TEST_F(ExceptionTest, TracePromptAnswerHReachesTheDiagnosticScreen) {
   ResetScreenOutput();
-  EXPECT_EQ(ScreenOutput().showDiagnosticScreen, &ShowDiagnosticScreen);
+  EXPECT_EQ(Wired<DiagnosticHooks>().showDiagnosticScreen, &ShowDiagnosticScreen);
 }
 
 TEST_F(ExceptionTest, AltQEndsTheProgramOrRunsTheReturnProgram) {

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "lib/system/wiring.h"
 #include "lib/ui/codelist.h"
 #include "lib/ui/keytable.h"
 #include "lib/ui/picklist.h"
@@ -16,8 +17,6 @@ std::function<void(std::string&, ListControl&, int&)> g_before;
 std::function<void(std::string&, ListControl&, int&)> g_after;
 int g_beforeCalls = 0;
 
-}  // namespace
-
 int BeforeSelectKey(std::string& code, ListControl& lc, int& flag) {
   ++g_beforeCalls;
   if (g_before) g_before(code, lc, flag);
@@ -27,8 +26,6 @@ int AfterSelectKey(std::string& code, ListControl& lc, int& flag) {
   if (g_after) g_after(code, lc, flag);
   return 0;
 }
-
-namespace {
 
 const char kMarked = kCodeListMarked;
 const char kNoSelect = kCodeListUnselectable;
@@ -41,7 +38,7 @@ struct Item {
 
 class PickListTest : public ::testing::Test {
  protected:
-  PickListTest() {
+  PickListTest() : wiring_(ListHooks{BeforeSelectKey, AfterSelectKey}) {
     g_before = nullptr;
     g_after = nullptr;
     g_beforeCalls = 0;
@@ -52,6 +49,8 @@ class PickListTest : public ::testing::Test {
     g_before = nullptr;
     g_after = nullptr;
   }
+
+  ScopedWiring<ListHooks> wiring_;
 
   // A list in the store, finished as a program finishes it.
   void Build(const std::vector<Item>& items, int createOp = kCLCreateMemory) {

@@ -1,4 +1,4 @@
-#include "lib/calc/btvcreate.h"
+#include "lib/system/btvcreate.h"
 
 #include "lib/system/btrieve.h"
 #include "lib/system/strnum.h"
