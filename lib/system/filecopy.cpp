@@ -1,12 +1,11 @@
 #include "lib/system/filecopy.h"
 
-#include <sys/stat.h>
-
 #include <cstdint>
 #include <new>
 
 #include "lib/system/criterr.h"
 #include "platform/dos/files.h"
+#include "platform/dos/hostinfo.h"
 #include "platform/dos/path.h"
 
 namespace {
@@ -30,12 +29,7 @@ struct Copy {
   bool complete = false;  // every byte reached the target
 };
 
-bool SameFile(const std::string& a, const std::string& b) {
-  std::string ha, hb;
-  struct stat sa, sb;
-  return dos::Resolve(a, ha) == 0 && dos::Resolve(b, hb) == 0 && ::stat(ha.c_str(), &sa) == 0 &&
-         ::stat(hb.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
-}
+bool SameFile(const std::string& a, const std::string& b) { return dos::SameHostFile(a, b); }
 
 // Returns true when the call failed; a device error is already recorded by the handler.
 bool Failed(const DosCallResult& r) {

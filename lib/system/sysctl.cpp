@@ -1,16 +1,13 @@
 #include "lib/system/sysctl.h"
 
-#include <dirent.h>
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <memory>
 #include <vector>
 
 #include "lib/system/trace.h"
 #include "platform/dos/basicfile.h"
+#include "platform/dos/hostinfo.h"
 #include "platform/dos/path.h"
 #include "platform/keyboard/keyboard.h"
 #include "platform/screen/screen.h"
@@ -57,14 +54,8 @@ std::string FirstChar(const std::string& s) { return s.empty() ? "" : s.substr(0
 // The first entry of the current directory that matches pattern, in name order (the host
 // keeps no DOS directory order); its 8.3 name as DOS would report it.
 std::string FindInCurrentDir(const std::string& pattern) {
-  std::unique_ptr<DIR, int (*)(DIR*)> d(opendir("."), closedir);
-  if (!d) return "";
   std::vector<std::string> hits;
-  while (dirent* e = readdir(d.get())) {
-    std::string n = e->d_name;
-    if (n == "." || n == "..") continue;
-    struct stat sb;
-    if (stat(n.c_str(), &sb) != 0 || !S_ISREG(sb.st_mode)) continue;
+  for (const std::string& n : dos::WorkingDirFiles()) {
     if (dos::WildMatch(pattern, n)) hits.push_back(dos::Name83(n));
   }
   if (hits.empty()) return "";

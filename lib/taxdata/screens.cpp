@@ -1,7 +1,5 @@
 #include "lib/taxdata/screens.h"
 
-#include <sys/stat.h>
-
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -10,7 +8,7 @@
 #include "lib/system/sysctl.h"
 #include "lib/taxdata/sdcache.h"
 #include "platform/dos/basicfile.h"
-#include "platform/dos/path.h"
+#include "platform/dos/hostinfo.h"
 #include "lib/system/wiring.h"
 
 namespace {
@@ -34,14 +32,11 @@ ScreenState& St() {
 // short fixed text so that it fits beside a store's page; empty when it cannot be told, and then
 // the stores are not used.
 std::string SourceStamp() {
-  std::string host;
-  struct stat st;
-  if (St().sdFileName.empty() || dos::Resolve(St().sdFileName, host) != 0 ||
-      stat(host.c_str(), &st) != 0)
-    return "";
-  const std::string id = std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino) + ":" +
-                         std::to_string(st.st_size) + ":" + std::to_string(st.st_mtim.tv_sec) +
-                         "." + std::to_string(st.st_mtim.tv_nsec);
+  dos::HostFileInfo st;
+  if (St().sdFileName.empty() || !dos::HostFileInfoOf(St().sdFileName, st)) return "";
+  const std::string id = std::to_string(st.device) + ":" + std::to_string(st.inode) + ":" +
+                         std::to_string(st.size) + ":" + std::to_string(st.modifiedSeconds) +
+                         "." + std::to_string(st.modifiedNanoseconds);
   uint64_t h = 1469598103934665603ULL;
   for (unsigned char c : id) {
     h ^= c;
