@@ -65,13 +65,18 @@ std::string Violation(const std::string& path, const std::string& include) {
   return "";
 }
 
+// Host file-system headers that only the platform layer uses: the library reaches files,
+// directories and their attributes through platform/dos.
+const std::vector<std::string> kHostFileHeaders = {"dirent.h", "sys/stat.h", "sys/xattr.h"};
+
 struct Include {
   std::string path;  // of the including file, relative to the source root
   std::string target;
+  bool system = false;  // #include <...>
 };
 
 std::vector<Include> TreeIncludes(const fs::path& root) {
-  static const std::regex kInclude(R"(^\s*#\s*include\s*"([^"]+)\")");
+  static const std::regex kInclude(R"(^\s*#\s*include\s*(["<])([^">]+)[">])");
   std::vector<Include> out;
   for (const char* top : {"platform", "lib", "programs", "tools", "tests", "bench"}) {
     if (!fs::exists(root / top)) continue;
@@ -84,7 +89,9 @@ std::vector<Include> TreeIncludes(const fs::path& root) {
       std::string line;
       std::smatch m;
       while (std::getline(in, line)) {
-        if (std::regex_search(line, m, kInclude)) out.push_back({rel, m[1].str()});
+        if (std::regex_search(line, m, kInclude)) {
+          out.push_back({rel, m[2].str(), m[1].str() == "<"});
+        }
       }
     }
   }
@@ -111,12 +118,26 @@ TEST(Layering, NoIncludeOfTheTreeGoesUp) {
   ASSERT_GT(includes.size(), 500u) << "no source tree at " << root;
   std::vector<std::string> broken;
   for (const Include& i : includes) {
+    if (i.system) continue;
     std::string v = Violation(i.path, i.target);
     if (!v.empty()) broken.push_back(v);
   }
   std::string all;
   for (const std::string& b : broken) all += b + "\n";
   EXPECT_TRUE(broken.empty()) << all;
+}
+
+TEST(Layering, TheLibraryLeavesHostFileCallsToThePlatform) {
+  const char* src = std::getenv("KELBRY_SRC");
+  fs::path root = src && *src ? src : KELBRY_SRC;
+  std::string broken;
+  for (const Include& i : TreeIncludes(root)) {
+    if (!i.system || i.path.rfind("lib/", 0) != 0) continue;
+    for (const std::string& h : kHostFileHeaders) {
+      if (i.target == h) broken += i.path + " includes <" + h + ">\n";
+    }
+  }
+  EXPECT_EQ(broken, "");
 }
 
 }  // namespace
