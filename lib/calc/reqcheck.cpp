@@ -4,6 +4,7 @@
 #include "lib/calc/filestamp.h"
 #include "lib/calc/formtype.h"
 #include "lib/entitydb/logic_files.h"
+#include "lib/system/btrieve.h"
 #include "lib/system/sysctl.h"
 #include "lib/system/trace.h"
 #include "lib/taxdata/aptables.h"
@@ -28,8 +29,6 @@ bool LogicMissing(const std::string& stem, std::string& name) {
   name += ".DIS";
   return FileMissing(PrintDir() + name) != 0;
 }
-
-bool EndOfRead(int st) { return st == 19004 || st == 19009; }
 
 }  // namespace
 
@@ -92,7 +91,7 @@ int CheckForData(std::string& status, const std::string& kind) {
         SetBEGuideScope(1, fedId, state, apIndex, 0, screen, "");
         int rd = GetBEGuide(be, guide, "F", 0, "K");
         if (rd == 0) status = "N";
-        else if (!EndOfRead(rd)) st = rd;
+        else if (!BtvEndOfScan(rd)) st = rd;
       } else if (ap > 0) {
         st = ap;
       }
@@ -108,7 +107,7 @@ int CheckForData(std::string& status, const std::string& kind) {
         }
         rd = GetBEGuide(be, guide, "+", 0, "K");
       }
-      if (rd != 0 && !EndOfRead(rd)) st = rd;
+      if (rd != 0 && !BtvEndOfScan(rd)) st = rd;
     }
     SetBEGuideScope(0, "", "", 0, 0, 0, "");
     int cst = OpenBEFile(1, be, fileName, 0);

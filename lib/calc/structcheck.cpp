@@ -29,7 +29,7 @@ int CheckStructure(const std::string& entity, const std::string& structure, std:
       if (flags[1] == 'Y' && flags[2] == 'Y') break;
       st = GetNextSub(entity, structure, sub);
     }
-    if (entitydb_detail::EndOfScan(st)) st = 0;
+    if (BtvEndOfScan(st)) st = 0;
     if (st != 0) return ShowCalcFailure(kProc, "Error Checking Structure", st);
     return 0;
   });

@@ -23,8 +23,6 @@ constexpr char kProc[] = "TreeWalk";
 // Free stack the walk keeps in hand before it descends another level.
 constexpr long kMinFreeStack = 16 * 1024;
 
-using entitydb_detail::EndOfScan;
-
 std::string Code3(const std::string& code) { return Fit(code, 3); }
 
 // Reads the entity record of code into the shared buffer.
@@ -42,13 +40,13 @@ int ReadSubs(const std::string& parent, const std::string& structure,
   subs.clear();
   std::string sub;
   int st = GetFirstSub(parent, structure, sub);
-  if (EndOfScan(st)) return 0;
+  if (BtvEndOfScan(st)) return 0;
   if (st != 0) return ShowCalcFailure(proc, "Error Getting First Sub", st);
   while (st == 0) {
     subs.push_back(Code3(sub));
     st = GetNextSub(parent, structure, sub);
   }
-  if (EndOfScan(st)) return 0;
+  if (BtvEndOfScan(st)) return 0;
   return ShowCalcFailure(proc, "Error Getting Next Sub", st);
 }
 
@@ -224,7 +222,7 @@ int WalkConsolidation(TreeWalkParams& w, Node& n, const std::string& entity,
     ++w.level;
     int st = TreeWalk(w, member, memberKind);
     --w.level;
-    if (st != 0 && !EndOfScan(st)) {
+    if (st != 0 && !BtvEndOfScan(st)) {
       result = st;
       break;
     }
@@ -311,7 +309,7 @@ int NextListEntity(std::string& code) {
   std::string& list = g_state.flatList;
   if (list.size() < 3) {
     list.clear();
-    return 19004;
+    return kBtvKeyNotFound;
   }
   code = list.substr(0, 3);
   list.erase(0, 3);

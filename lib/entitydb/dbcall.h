@@ -4,6 +4,7 @@
 #include <new>
 #include <string>
 
+#include "lib/system/btrieve.h"  // the operations, statuses and BtvEndOfScan
 #include "lib/system/trace.h"
 
 namespace entitydb_detail {
@@ -38,31 +39,5 @@ int Guarded(const char* module, const char* proc, Body&& body) {
   }
   return status;
 }
-
-// The record manager's operations the entity database uses.
-constexpr int kOpOpen = 0;
-constexpr int kOpClose = 1;
-constexpr int kOpInsert = 2;
-constexpr int kOpUpdate = 3;
-constexpr int kOpDelete = 4;
-constexpr int kOpGetEqual = 5;
-constexpr int kOpGetNext = 6;
-constexpr int kOpGetPrevious = 7;
-constexpr int kOpGetGreaterOrEqual = 9;
-constexpr int kOpGetFirst = 12;
-constexpr int kOpGetLast = 13;
-constexpr int kOpStat = 15;
-constexpr int kOpBeginTrans = 19;
-constexpr int kOpEndTrans = 20;
-constexpr int kOpAbortTrans = 21;
-constexpr int kOpGetPosition = 22;
-constexpr int kOpGetDirect = 23;
-constexpr int kOpUnlock = 27;
-constexpr int kKeyOnly = 50;
-constexpr int kWaitLock = 100;
-constexpr int kNoWaitLock = 200;
-
-// A status that ends a scan rather than failing it.
-inline bool EndOfScan(int st) { return st == 19004 || st == 19009; }
 
 }  // namespace entitydb_detail

@@ -3,6 +3,7 @@
 #include "lib/entitydb/entities.h"
 #include "lib/entitydb/entity_files.h"
 #include "lib/entitydb/records.h"
+#include "lib/system/btrieve.h"
 #include "lib/system/sysctl.h"
 #include "lib/system/trace.h"
 #include "lib/ui/codelist.h"
@@ -13,8 +14,6 @@
 namespace {
 
 constexpr const char* kModule = "LWDBENTL";
-constexpr int kEndOfFile = 19009;
-constexpr int kKeyNotFound = 19004;
 
 EntityListState g_state;
 
@@ -73,7 +72,7 @@ int EntList(ListControl& lc, int& count) {
         rc = ListOp(kCLAppend, lc, Field(rec, kEntCode), Field(rec, kEntName).substr(0, 30));
         if (rc == 0) rc = GetNextEntity(rec);
       }
-      if (rc == kEndOfFile || rc == kKeyNotFound) rc = 0;
+      if (BtvEndOfScan(rc)) rc = 0;
       st = rc;
       if (st == 0) st = ListOp(kCLFlush, lc);
     }

@@ -8,8 +8,6 @@
 namespace {
 
 constexpr const char* kCreateModule = "LWBTCREA";
-constexpr int kOpCreate = 14;
-constexpr int kOpStat = 15;
 
 void PutWord(std::string& s, size_t at, int v) {
   s[at] = static_cast<char>(v & 0xFF);

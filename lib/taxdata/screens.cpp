@@ -122,7 +122,7 @@ bool ParseDisplay(const std::string& rec, const ScreenHeader& h) {
 
 int Load(ScreenHeader& header, int sdSlot, int lock, int& kind) {
   ScreenState& s = St();
-  const int bias = lock == 1 ? 100 : (lock == 2 ? 200 : 0);
+  const int bias = lock == 1 ? kWaitLock : (lock == 2 ? kNoWaitLock : 0);
   bool fromCache = false;
   if (lock == 0 && kind != 4 && atoi(SysCtlFld(99).c_str()) > 0 &&
       (SdfCacheTried() ? SdfCacheReady() : OpenSdfCache(SourceStamp())) && header.state == "FD") {
@@ -143,14 +143,14 @@ int Load(ScreenHeader& header, int sdSlot, int lock, int& kind) {
       key[3] = 'z';
       std::string probe(80, '\0');
       len = 80;
-      int status = BtrieveFar(8 + 50, slot, probe.data(), len, key, 0);
+      int status = BtrieveFar(kOpGetGreater + kKeyOnly, slot, probe.data(), len, key, 0);
       if (status != 0) return status;
       key = key.substr(0, 3) + "F ";
       kind = 1;
     }
     std::string head(80, '\0');
     len = 80;
-    int status = BtrieveFar(5 + bias, slot, head.data(), len, key, 0);
+    int status = BtrieveFar(kOpGetEqual + bias, slot, head.data(), len, key, 0);
     if (status == kBtvBufferTooShort) status = 0;
     if (status != 0) return status;
     ParseHead(head, header);
@@ -158,10 +158,10 @@ int Load(ScreenHeader& header, int sdSlot, int lock, int& kind) {
       if (!CountsFit(header)) return kDamagedScreenDefinition;
       std::string rec(header.recordLength, '\0');
       int plen = 4;
-      status = BtrieveFar(22, slot, rec.data(), plen, key, 0);
+      status = BtrieveFar(kOpGetPosition, slot, rec.data(), plen, key, 0);
       if (status == 0) {
         int rlen = header.recordLength;
-        status = BtrieveFar(23 + bias, slot, rec.data(), rlen, key, 0);
+        status = BtrieveFar(kOpGetDirect + bias, slot, rec.data(), rlen, key, 0);
         if (status == kBtvBufferTooShort) status = 0;
       }
       if (status != 0) return status;
@@ -181,7 +181,7 @@ int Load(ScreenHeader& header, int sdSlot, int lock, int& kind) {
     if (!CountsFit(header)) return kDamagedScreenDefinition;
     std::string rec(header.recordLength, '\0');
     int len = header.recordLength;
-    int status = BtrieveFar(5 + bias, slot, rec.data(), len, key, 0);
+    int status = BtrieveFar(kOpGetEqual + bias, slot, rec.data(), len, key, 0);
     if (status == kBtvBufferTooShort) status = 0;
     if (status != 0) return status;
     if (!ParseDisplay(rec, header)) return kDamagedScreenDefinition;
@@ -222,11 +222,11 @@ std::string SDFileName() {
 }
 
 int OpenSDFile(int mode, SDFileCtl& sdFile, std::string& fileName, int openMode) {
-  if (fileName.empty() && mode != 1) fileName = SDFileName();
+  if (fileName.empty() && mode != kOpClose) fileName = SDFileName();
   std::string key = fileName + " ";
   int len = 0;
   const int status = BtrieveFar(mode, sdFile.slot, nullptr, len, key, openMode);
-  if (mode == 0 && status == 0) {
+  if (mode == kOpOpen && status == 0) {
     sdFile.fileName = fileName.substr(0, 30);
     St().sdFileName = fileName;
   }

@@ -15,11 +15,9 @@ namespace {
 
 constexpr const char* kModule = "LWUISCLB";
 constexpr const char* kSelectModule = "LWUISELC";
-constexpr int kOpOpen = 0, kOpClose = 1, kOpInsert = 2, kOpUpdate = 3, kOpDelete = 4;
-constexpr int kOpGetEqual = 5, kOpGetNext = 6, kOpGetGreaterEq = 9, kOpGetLast = 13;
-constexpr int kOpGetFirstKey = 62, kOpGetNextKey = 56;
-constexpr int kOpenAccelerated = -1;
-constexpr int kDuplicateKey = 19005;
+// Key-order walks read keys only.
+constexpr int kOpGetFirstKey = kOpGetFirst + kKeyOnly;
+constexpr int kOpGetNextKey = kOpGetNext + kKeyOnly;
 
 CodeListState g_state;
 
@@ -28,7 +26,7 @@ using clpages::Word;
 
 std::string RTrim(std::string s) { return clpages::RTrimBlanks(std::move(s)); }
 
-bool Benign(int st) { return st == kBtvKeyNotFound || st == kBtvEndOfFile; }
+bool Benign(int st) { return BtvEndOfScan(st); }
 
 int Show(const std::string& text) {
   if (auto show = Wired<CodeListHooks>().showMessage) return show(text);
@@ -68,7 +66,7 @@ int WritePage(CodeListSlot& s, int last) {
     std::string data = EncodeCodeListEntry(e);
     std::string key = KeyOf(s, e.code, e.entryNo);
     st = Rec(kOpInsert, s, data, key);
-    if (st == kDuplicateKey) st = 0;
+    if (st == kBtvDuplicateKey) st = 0;
   }
   return st;
 }
@@ -269,7 +267,7 @@ int Search(int slot, std::string& code, std::string& mark, std::string& desc, in
   }
   if (s.state != 2) return 0;
   std::string key = wanted + Word(0);
-  st = Rec(kOpGetGreaterEq, s, g_state.scratch, key);
+  st = Rec(kOpGetGreaterOrEqual, s, g_state.scratch, key);
   if (st == 0 && g_state.scratch.compare(0, kCodeListCodeLen, wanted) == 0) {
     CodeListEntry found = DecodeCodeListEntry(g_state.scratch);
     clpages::ReturnTexts(s, found, code, mark, desc);
@@ -286,7 +284,7 @@ int DeleteByCode(int slot, const std::string& code) {
   if (s.seqSearch != 0) return 0;  // entry-numbered lists have no code key
   std::string wanted = Fit(code, kCodeListCodeLen);
   std::string key = wanted + Word(0);
-  int st = Rec(kOpGetGreaterEq, s, g_state.scratch, key);
+  int st = Rec(kOpGetGreaterOrEqual, s, g_state.scratch, key);
   if (st == 0 && g_state.scratch.compare(0, kCodeListCodeLen, wanted) == 0) {
     bool wasMarked = g_state.scratch[26] == kCodeListMarked;
     st = Rec(kOpDelete, s, g_state.scratch, key);
@@ -378,7 +376,7 @@ int LoadCodeList(int index, int slot) {
       key = Word(index);
     }
     std::string data;
-    if (st == 0) st = Rec(kOpGetGreaterEq, s, data, key);
+    if (st == 0) st = Rec(kOpGetGreaterOrEqual, s, data, key);
     size_t place = 0;
     while (st == 0 && place < g_state.page.size()) {
       g_state.page[place++] = DecodeCodeListEntry(data);

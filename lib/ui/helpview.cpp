@@ -16,7 +16,6 @@ namespace {
 
 [[maybe_unused]] constexpr const char* kModuleName = "LWUIHELP";
 
-constexpr int kOpOpen = 0, kOpClose = 1, kOpGetEqual = 5, kOpGetNext = 6;
 constexpr int kDamaged = -1;  // a header whose window does not fit the screen
 
 struct HelpHeader {

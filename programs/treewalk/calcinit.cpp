@@ -10,6 +10,7 @@
 #include "lib/calc/reportreq.h"
 #include "lib/calc/treewalk.h"
 #include "lib/entitydb/entity_files.h"
+#include "lib/system/btrieve.h"
 #include "lib/system/sysctl.h"
 #include "lib/system/trace.h"
 #include "lib/ui/screen_output.h"
@@ -258,7 +259,7 @@ int CalcInit(const std::string& state, std::string entity) {
   w.affFile = affFile.no;
 
   int result = TreeWalk(w, entity, calcKind);
-  if (result != 0 && result != 19004 && result != 19009) return closeAll(result);
+  if (result != 0 && !BtvEndOfScan(result)) return closeAll(result);
 
   int e1 = calcFile.Close(), e2 = printFile.Close(), e3 = affFile.Close();
   if (int err = e1 ? e1 : e2 ? e2 : e3) {

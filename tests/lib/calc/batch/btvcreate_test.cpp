@@ -77,26 +77,26 @@ TEST(BtvCreate, KeySpecification) {
 int InsertOne(const std::string& file, const std::string& rec) {
   int slot = 0, len = 0;
   std::string key = file;
-  int st = BtrieveFar(0, slot, nullptr, len, key, 0);
+  int st = BtrieveFar(kOpOpen, slot, nullptr, len, key, 0);
   if (st) return st;
   std::string data = rec;
   len = static_cast<int>(data.size());
   key = rec.substr(0, 4);
-  st = BtrieveFar(2, slot, data.data(), len, key, 0);
+  st = BtrieveFar(kOpInsert, slot, data.data(), len, key, 0);
   len = 0;
-  BtrieveFar(1, slot, nullptr, len, key, 0);
+  BtrieveFar(kOpClose, slot, nullptr, len, key, 0);
   return st;
 }
 
 int RecordCount(const std::string& file, int& recLen) {
   int slot = 0, len = 0;
   std::string key = file;
-  int st = BtrieveFar(0, slot, nullptr, len, key, 0);
+  int st = BtrieveFar(kOpOpen, slot, nullptr, len, key, 0);
   if (st) return -st;
   std::string buf;
   st = BtStat(slot, buf);
   len = 0;
-  BtrieveFar(1, slot, nullptr, len, key, 0);
+  BtrieveFar(kOpClose, slot, nullptr, len, key, 0);
   if (st) return -st;
   EXPECT_EQ(buf.size(), 80u);
   recLen = U16(buf, 0);

@@ -375,7 +375,7 @@ TEST_F(CodeListTest, FailingPageLoadShowsItsMessage) {
   int fileSlot = CodeLists().slots[slot_].fileNo;
   int len = 0;
   std::string key;
-  ASSERT_EQ(BtrieveFar(1, fileSlot, nullptr, len, key, 0), 0);
+  ASSERT_EQ(BtrieveFar(kOpClose, fileSlot, nullptr, len, key, 0), 0);
   int st = OpAt(kCLLoadPage, 1);
   EXPECT_NE(st, 0);
   ASSERT_EQ(g_reports.messages.size(), 1u);
@@ -421,7 +421,7 @@ TEST(CodeListReports, MessageBoxThenExceptionScreen) {
   int fileSlot = CodeLists().slots[slot].fileNo;
   int len = 0;
   std::string key;
-  ASSERT_EQ(BtrieveFar(1, fileSlot, nullptr, len, key, 0), 0);
+  ASSERT_EQ(BtrieveFar(kOpClose, fileSlot, nullptr, len, key, 0), 0);
   int beeps = scr::BeepCount();
   index = 1;
   int st = SetCodeList(kCLLoadPage, code, mark, desc, index, slot);

@@ -208,7 +208,7 @@ TEST_F(ExceptionTest, DiagnosticScreenListsOpenFiles) {
   Start("", true);
   int slot = 0, len = 0;
   std::string key = "C:\\QV\\LWFSEH ";
-  ASSERT_EQ(BtrieveFar(0, slot, nullptr, len, key, 0), 0);
+  ASSERT_EQ(BtrieveFar(kOpOpen, slot, nullptr, len, key, 0), 0);
   std::vector<int> numbers;
   for (const char* n : {"C:\\QV\\A.TXT", "C:\\QV\\B.TXT"}) {
     int fileNo = 0, mode = 2, recLen = 0;
