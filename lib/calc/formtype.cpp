@@ -62,12 +62,12 @@ int LoadScreen(const std::string& state, int screenNo, ScreenHeader& header) {
 // Reads the guide of (field 3, state, screen) into the record buffer with lock.
 int ReadScreenGuide(OpenBE& be, const std::string& state, int screenNo, int lock,
                     ScreenHeader& header, BEGuide& guide) {
-  std::string fedId = SysCtlFld(3);
+  std::string fedId = SysCtlFld(kFldEntityFedId);
   int st = GetBEData(be.ctl, fedId);
   if (st == 0) st = LoadScreen(state, screenNo, header);
   int apIndex = 0, apValue = 0;
   if (st == 0) st = FindAPScreen(state, apIndex, screenNo, " ", apValue);
-  std::string id = SysCtlFld(3), st2 = state;
+  std::string id = SysCtlFld(kFldEntityFedId), st2 = state;
   if (st == 0) st = SetBEKeyParts(id, st2, apIndex, "0", screenNo, " ", "0", guide);
   if (st == 0) st = GetBEGuide(be.ctl, guide, "=", lock, "A");
   return st;

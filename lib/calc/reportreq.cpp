@@ -164,8 +164,8 @@ int CreateRPTFile(ReportTable& table, const std::string& structure, int count,
   p.structure = Pad(structure, 2);
   p.family = family;
   p.letter = pos12 == "K" ? "K" : (consolidated ? "C" : "S");
-  p.group = Pad(SysCtlFld(4), 3);
-  p.drive = Pad(SysCtlFld(55), 1);
+  p.group = Pad(SysCtlFld(kFldCurrentGroup), 3);
+  p.drive = Pad(SysCtlFld(kFldDataDrive), 1);
 
   if (count > kReportTableSize) count = kReportTableSize;
   int start = 0;

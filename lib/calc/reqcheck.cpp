@@ -78,12 +78,12 @@ int CheckForData(std::string& status, const std::string& kind) {
   std::string fileName;
   status = "D";
   int st = OpenBEFile(0, be, fileName, -2);
-  const std::string fedId = SysCtlFld(3), state = SysCtlFld(17);
+  const std::string fedId = SysCtlFld(kFldEntityFedId), state = SysCtlFld(kFldCurrentState);
   if (st == 0) {
     BEGuide guide;
     int screen = 0;
     if (kind == "Y") screen = 99;
-    else if (SysCtlFld(18) == "JR" && kind == "V") screen = 98;
+    else if (SysCtlFld(kFldManagerCode) == "JR" && kind == "V") screen = 98;
     if (screen != 0) {
       int apIndex = 0, apValue = 0;
       int ap = FindAPScreen(state, apIndex, screen, " ", apValue);

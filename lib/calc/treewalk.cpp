@@ -322,7 +322,7 @@ int TreeWalk(TreeWalkParams& w, const std::string& entity, const std::string& ki
     if (w.level > kMaxWalkLevel || FreeStackBytes() < kMinFreeStack)
       return ShowCalcFailure(kProc, "Stack space limits exceeded. Level " + NumText(w.level), 1);
     if (w.reportFlags.size() < 4) w.reportFlags = "NNN0";
-    std::string taxYear = Fit(SysCtlFld(9), 2);
+    std::string taxYear = Fit(SysCtlFld(kFldTaxYear), 2);
     std::string kindLetter = kind;
     if (!s.divisionsParent.empty()) kindLetter = "D";
     else if (s.returnKind == "X" || s.returnKind == "Y") kindLetter = kind == "S" ? "Y" : "X";

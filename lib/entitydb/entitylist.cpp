@@ -98,10 +98,10 @@ int SelectEntity(std::string& code) {
         code = RTrim(value);
         std::string fed = Field(rec, kEntFedId);
         std::string status = Field(rec, kEntStatusText);
-        SetSysCtlFld(8, code, "");
-        SetSysCtlFld(3, fed.substr(0, 2) + fed.substr(3, 7), "");
-        SetSysCtlFld(128, status.substr(0, 10), "");
-        SetSysCtlFld(129, status.substr(10, 3), "");
+        SetSysCtlFld(kFldCurrentEntity, code, "");
+        SetSysCtlFld(kFldEntityFedId, fed.substr(0, 2) + fed.substr(3, 7), "");
+        SetSysCtlFld(kFldEntityStatusText, status.substr(0, 10), "");
+        SetSysCtlFld(kFldEntityStatusTextTail, status.substr(10, 3), "");
       }
     }
   }
@@ -142,10 +142,10 @@ void ShowStatusLine(int opt) {
   std::string label, release;
   if (opt == 1) {
     label = "  Release:";
-    release = SysCtlFld(1);
+    release = SysCtlFld(kFldRelease);
   }
-  std::string f3 = SysCtlFld(3);
+  std::string f3 = SysCtlFld(kFldEntityFedId);
   std::string fed = f3.substr(0, 2) + "-" + (f3.size() > 7 ? f3.substr(f3.size() - 7) : f3);
-  std::string text = fed + " " + RTrim(SysCtlFld(128)) + RTrim(SysCtlFld(129));
+  std::string text = fed + " " + RTrim(SysCtlFld(kFldEntityStatusText)) + RTrim(SysCtlFld(kFldEntityStatusTextTail));
   ShowEntityLine("", text, label, release);
 }

@@ -72,7 +72,7 @@ int LockCount(const std::string& parentRec, int kind) {
 }
 
 std::string TypeStructure() {
-  return SysCtlFld(18) == "HN" ? kFederalStructure : kStateRootStructure;
+  return SysCtlFld(kFldManagerCode) == "HN" ? kFederalStructure : kStateRootStructure;
 }
 
 int LockEntity(const std::string& entity, int kind, const std::string& structure) {
@@ -175,14 +175,14 @@ int UnlockInAllStates(const std::string& entity, int kind) {
 
 int LockEntityForMgr(const std::string& entity, int kind) {
   return Guarded(kModule, "LockEntityForMgr%", [&] {
-    if (SysCtlFld(18) == "HN") return LockEntity(entity, kind, kFederalStructure);
+    if (SysCtlFld(kFldManagerCode) == "HN") return LockEntity(entity, kind, kFederalStructure);
     return LockInAllStates(entity, kind);
   });
 }
 
 int UnlockEntityForMgr(const std::string& entity, int kind) {
   return Guarded(kModule, "UnlockEntityForMgr%", [&] {
-    if (SysCtlFld(18) == "HN") return UnlockEntity(entity, kind, kFederalStructure);
+    if (SysCtlFld(kFldManagerCode) == "HN") return UnlockEntity(entity, kind, kFederalStructure);
     return UnlockInAllStates(entity, kind);
   });
 }

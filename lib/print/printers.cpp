@@ -96,7 +96,7 @@ int SelectPrinter(std::string& choice) {
 
   std::string saved;
   SaveKeys(saved, 0);
-  bool allowFonts = SysCtlFld(18).find('W') == std::string::npos;
+  bool allowFonts = SysCtlFld(kFldManagerCode).find('W') == std::string::npos;
   if (allowFonts) SetKey(ExtendedKeyCode(kFontsKey), kFontsKey, "Ctrl+F8=Fonts");
 
   ListControl lc;

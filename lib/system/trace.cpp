@@ -117,7 +117,7 @@ int TraceNumber(const std::string& text) {
 void InitTraceLevel() {
   const char* env = getenv("TESTFLAG");
   int level = TraceNumber(env ? env : "");
-  if (level == 0) level = TraceNumber(SysCtlFld(12));
+  if (level == 0) level = TraceNumber(SysCtlFld(kFldDefaultTraceLevel));
   Trace().TraceLevel = level;
 }
 

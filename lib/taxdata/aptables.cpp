@@ -60,7 +60,7 @@ const StartupReset kStartupReset(ResetAPTableState);
 }  // namespace
 
 std::string APFileName(const std::string& state) {
-  return HomeDir() + SysCtlFld(18) + state + "AP" + SysCtlFld(7) + SysCtlFld(105);
+  return HomeDir() + SysCtlFld(kFldManagerCode) + state + "AP" + SysCtlFld(kFldFileSuffix) + SysCtlFld(kFldSdVariant);
 }
 
 int LoadAPFile(const std::string& state) {

@@ -124,7 +124,7 @@ int Load(ScreenHeader& header, int sdSlot, int lock, int& kind) {
   ScreenState& s = St();
   const int bias = lock == 1 ? kWaitLock : (lock == 2 ? kNoWaitLock : 0);
   bool fromCache = false;
-  if (lock == 0 && kind != 4 && atoi(SysCtlFld(99).c_str()) > 0 &&
+  if (lock == 0 && kind != 4 && atoi(SysCtlFld(kFldEmsPages).c_str()) > 0 &&
       (SdfCacheTried() ? SdfCacheReady() : OpenSdfCache(SourceStamp())) && header.state == "FD") {
     int store = 0, offset = 0;
     if (SdfCacheLookup(header.screenNo, store, offset)) {
@@ -212,12 +212,12 @@ std::string RamDrivePath(int dirKind, const std::string& name) {
 }
 
 std::string SDFileName() {
-  const std::string variant = SysCtlFld(105);
+  const std::string variant = SysCtlFld(kFldSdVariant);
   std::string name;
   if (!variant.empty())
-    name = SysCtlFld(18) + SysCtlFld(17) + "SD" + variant.substr(1) + "." + SysCtlFld(7);
+    name = SysCtlFld(kFldManagerCode) + SysCtlFld(kFldCurrentState) + "SD" + variant.substr(1) + "." + SysCtlFld(kFldFileSuffix);
   else
-    name = SysCtlFld(18) + "FSSD" + SysCtlFld(7) + ".BTV";
+    name = SysCtlFld(kFldManagerCode) + "FSSD" + SysCtlFld(kFldFileSuffix) + ".BTV";
   return RamDrivePath(0, name);
 }
 

@@ -90,7 +90,7 @@ bool OpenSdfCache(const std::string& sourceStamp) {
   s.opened = true;
   if (sourceStamp.empty()) return false;
   if (s.limit == 0) {
-    const int field = atoi(SysCtlFld(99).c_str());
+    const int field = atoi(SysCtlFld(kFldEmsPages).c_str());
     s.limit = field < 0 ? 0 : field;
   }
   if (s.limit <= 0) return false;

@@ -49,13 +49,13 @@ std::string DiagnosticMemoryFigures() {
   int ems = EmsPageCount();
   int free = ems - EmsPagesInUse();
   return mem + "/" + mem + "|" + mem + "/" + mem + "/" + NumText(FreeStackBytes()) + "/" +
-         SysCtlFld(99) + "|" + (ems > 0 ? NumText(free < 0 ? 0 : free) : std::string("noEMM"));
+         SysCtlFld(kFldEmsPages) + "|" + (ems > 0 ? NumText(free < 0 ? 0 : free) : std::string("noEMM"));
 }
 
 void ShowOtherInformation(int row) {
   std::string rule(31, static_cast<char>(196));
   Put(row, 1, 80, 1, rule + " Other Information " + rule);
-  Put(row, 2, 11, 7, " Rel:" + SysCtlFld(1));
+  Put(row, 2, 11, 7, " Rel:" + SysCtlFld(kFldRelease));
   const TraceState& t = Trace();
   const device::LastDeviceError& dev = device::LastDevice();
   const char* labels[5] = {"LAST DOSFile ERR/FILE", "LAST BTRIEVE ERR/FILE", "LAST RUNTIME ERR(DEV)",

@@ -193,7 +193,7 @@ int ShowMessage(const std::string& text) {
 
 std::string AskYesNo(const std::string& prompt, const std::string& valid,
                      const std::string& defaultAnswer) {
-  if (valid == "YN" && SysCtlFld(6) != "QV") {
+  if (valid == "YN" && SysCtlFld(kFldProductCode) != "QV") {
     int top = 0, bottom = 0, left = 0, right = 0;
     MessageBoxStyle style{0, 0, ""};
     bool cancelFirst = defaultAnswer == "N";

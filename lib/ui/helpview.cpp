@@ -73,10 +73,10 @@ bool ShowPage(HelpReader& reader, const HelpHeader& h, int first, int maxFirst) 
 }  // namespace
 
 std::string HelpFileName() {
-  std::string suffix = SysCtlFld(7);
+  std::string suffix = SysCtlFld(kFldFileSuffix);
   if (SysCtlFlag139() != 0) return SysDir() + "LWFSHL" + suffix;
-  std::string code = SysCtlFld(18);
-  return HomeDir() + code + "FSHL" + (code == "OB" ? SysCtlFld(126) : suffix);
+  std::string code = SysCtlFld(kFldManagerCode);
+  return HomeDir() + code + "FSHL" + (code == "OB" ? SysCtlFld(kFldHelpSuffixOB) : suffix);
 }
 
 std::string HelpKey(const std::string& helpId, int variant, int line) {

@@ -82,7 +82,7 @@ struct TraceSink {
 
 int InitScreen() {
   scr::Open();
-  std::string video = SysCtlFld(2);
+  std::string video = SysCtlFld(kFldVideoSetting);
   char ch4 = video.size() >= 4 ? video[3] : ' ';
   int type = (ch4 >= '1' && ch4 <= '7') ? ch4 - '0' : DetectDisplayType();
   int capped = std::min(type, 3);
@@ -212,40 +212,40 @@ void ShowEntityLine(const std::string& label1, const std::string& text1,
   };
   std::vector<Value> values;
 
-  std::string product = SysCtlFld(6);
-  std::string manager = SysCtlFld(18);
+  std::string product = SysCtlFld(kFldProductCode);
+  std::string manager = SysCtlFld(kFldManagerCode);
   bool vzkb = manager == "VZ" || manager == "KB";
   int labelCol;
   int limit = 66;
   if (product != "QV") {
     place(2, vzkb ? "Entity:" : "Group:");
-    values.push_back({vzkb ? 9 : 8, " " + SysCtlFld(55) + ":" + SysCtlFld(8)});
+    values.push_back({vzkb ? 9 : 8, " " + SysCtlFld(kFldDataDrive) + ":" + SysCtlFld(kFldCurrentEntity)});
     labelCol = vzkb ? 18 : 15;
   } else {
-    std::string entity = SysCtlFld(8);
+    std::string entity = SysCtlFld(kFldCurrentEntity);
     if (!entity.empty()) {
       place(2, "Ent:");
-      values.push_back({6, entity + "." + SysCtlFld(4)});
+      values.push_back({6, entity + "." + SysCtlFld(kFldCurrentGroup)});
     } else {
       place(2, "Grp:");
-      values.push_back({6, SysCtlFld(4)});
+      values.push_back({6, SysCtlFld(kFldCurrentGroup)});
     }
     labelCol = 13;
     if (manager == "JR") {
       place(57, "State:");
-      values.push_back({64, SysCtlFld(17)});
+      values.push_back({64, SysCtlFld(kFldCurrentState)});
       limit = 57;
     }
   }
   if (manager != "KB") {
     place(66, "Tax Year:");
-    std::string year = "19" + SysCtlFld(9);
+    std::string year = "19" + SysCtlFld(kFldTaxYear);
     year.resize(4, ' ');
     values.push_back({76, year});
   }
   std::string shown1 = text1;
   if (manager == "VZ" && shown1.empty()) {
-    std::string fid = SysCtlFld(3);
+    std::string fid = SysCtlFld(kFldEntityFedId);
     shown1 = Val(fid) >= 10000 ? fid.substr(0, 2) + "-" + fid.substr(std::min<size_t>(2, fid.size()))
                                : "APPLIED FOR";
   }

@@ -54,7 +54,7 @@ std::string MemoryFigures() {
   std::string mem = NumText(avail);
   int ems = EmsPageCount();
   return mem + "/" + mem + "/" + mem + "/" + mem + "/" + NumText(FreeStackBytes()) + "/" +
-         SysCtlFld(99) + "|" + (ems > 0 ? NumText(ems) : std::string("NoEMM"));
+         SysCtlFld(kFldEmsPages) + "|" + (ems > 0 ? NumText(ems) : std::string("NoEMM"));
 }
 
 // The trace file, opened once through the DOS-file table for appending; 0 when it cannot be.
@@ -90,10 +90,10 @@ std::string ReadAnswer(int row, int col) {
 }
 
 void RunShellFromTrace() {
-  SetSysCtlFld(1, SysCtlFld(1), "W");
+  SetSysCtlFld(kFldRelease, SysCtlFld(kFldRelease), "W");
   scr::SetCursor(24, 0);
   scr::RunShell();
-  SetSysCtlFld(1, SysCtlFld(1), "");
+  SetSysCtlFld(kFldRelease, SysCtlFld(kFldRelease), "");
   scr::SetCursor(0, 1);
 }
 

@@ -87,13 +87,13 @@ int WriteLines(const std::string& name, const std::vector<std::string>& lines,
 class SwitchedEntity {
  public:
   SwitchedEntity(const std::string& entity, const std::string& fedId)
-      : oldId_(SysCtlFld(3)), oldEntity_(SysCtlFld(8)) {
-    SetSysCtlFld(3, fedId, "");
-    SetSysCtlFld(8, entity, "W");
+      : oldId_(SysCtlFld(kFldEntityFedId)), oldEntity_(SysCtlFld(kFldCurrentEntity)) {
+    SetSysCtlFld(kFldEntityFedId, fedId, "");
+    SetSysCtlFld(kFldCurrentEntity, entity, "W");
   }
   ~SwitchedEntity() {
-    SetSysCtlFld(3, oldId_, "");
-    SetSysCtlFld(8, oldEntity_, "W");
+    SetSysCtlFld(kFldEntityFedId, oldId_, "");
+    SetSysCtlFld(kFldCurrentEntity, oldEntity_, "W");
   }
   SwitchedEntity(const SwitchedEntity&) = delete;
   SwitchedEntity& operator=(const SwitchedEntity&) = delete;
@@ -124,7 +124,7 @@ int WriteExpectedNames(const Options& o, const std::string& entity, const std::s
       if (!code.empty()) names.push_back(e + structure + code + kindLetter + ".QVP");
     }
     if (o.at(15) == "Y")
-      names.push_back(e + structure + (SysCtlFld(18) == "HN" ? "56" : "07") + "S.QVP");
+      names.push_back(e + structure + (SysCtlFld(kFldManagerCode) == "HN" ? "56" : "07") + "S.QVP");
   }
   if (int err = WriteLines(etp, names, basic::Mode::Append))
     return Fail("Error Writing ETP File " + etp, err);
@@ -134,10 +134,10 @@ int WriteExpectedNames(const Options& o, const std::string& entity, const std::s
 }  // namespace
 
 std::string EntityPrintControlFileName() {
-  return WorkDir() + SysCtlFld(18) + "ETP" + SysCtlFld(21);
+  return WorkDir() + SysCtlFld(kFldManagerCode) + "ETP" + SysCtlFld(kFldStationId);
 }
 
-std::string AffiliationsFileName() { return WorkDir() + SysCtlFld(18) + "851" + SysCtlFld(21); }
+std::string AffiliationsFileName() { return WorkDir() + SysCtlFld(kFldManagerCode) + "851" + SysCtlFld(kFldStationId); }
 
 int CalcInit(const std::string& state, std::string entity) {
   ResetTreeWalkState();

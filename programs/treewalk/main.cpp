@@ -22,13 +22,13 @@ int main() {
 
   int result = 0;
   try {
-    result = CalcInit(SysCtlFld(17), SysCtlFld(8));
+    result = CalcInit(SysCtlFld(kFldCurrentState), SysCtlFld(kFldCurrentEntity));
   } catch (...) {
     // Whatever went wrong inside, the caller still finds a result in field 106.
     result = 51;
     TrapModuleError(kCalcInitModuleName, result, 0);
   }
-  SetSysCtlFld(106, NumText(result), "");
+  SetSysCtlFld(kFldLastProgramStatus, NumText(result), "");
   SetSysCtlFld(107, "0", "");
   SetSysCtlFld(112, "0", "W");
 

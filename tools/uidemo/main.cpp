@@ -31,7 +31,7 @@ void PickEntity() {
     Status("The group's entity files cannot be opened");
     return;
   }
-  std::string code = SysCtlFld(8);
+  std::string code = SysCtlFld(kFldCurrentEntity);
   int st = SelectEntity(code);
   CloseDB();
   if (st == 0) {
