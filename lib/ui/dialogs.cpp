@@ -17,15 +17,7 @@ namespace {
 [[maybe_unused]] constexpr const char* kModuleName = "LWUIDLGS";
 
 // Values the dialog keys hand back.
-constexpr int kValUp = kbd::kScanUp;
-constexpr int kValLeft = kbd::kScanLeft;
-constexpr int kValDown = kbd::kScanDown;
-constexpr int kValRight = kbd::kScanRight;
-constexpr int kValTab = 9;
-constexpr int kValShiftTab = kbd::kScanTab;
-constexpr int kValEnter = 13;
-constexpr int kValEsc = 27;
-constexpr int kValHelp = kbd::kScanF1;
+constexpr int kValHelp = kValF1;
 
 std::vector<std::string> SplitLines(const std::string& text) {
   std::vector<std::string> lines;

@@ -16,12 +16,8 @@ namespace {
 
 constexpr const char* kModule = "LWUIFRME";
 
-// Key values of the form.
-constexpr int kKeyEnterChar = 13, kKeyTab = 9, kKeyShiftTab = 15, kKeyEsc = 27;
-constexpr int kKeyUp = 72, kKeyDown = 80, kKeyPgUp = 73, kKeyPgDn = 81, kKeyLeft = 75,
-              kKeyRight = 77;
-constexpr int kKeyCtrlHome = 119, kKeyCtrlEnd = 117, kKeyF2 = 60, kKeyF5 = 63;
-constexpr int kKeySpace = 1, kKeyX = 2;  // values of the keys a choice or toggle field adds
+// Values of the keys a choice or toggle field adds.
+constexpr int kKeySpace = 1, kKeyX = 2;
 
 const char kRadioOn = 4;
 
@@ -238,8 +234,8 @@ void ScrollForm(Form& fm, int f) {
 
 bool ValidationKey(int key) {
   switch (key) {
-    case 0: case kKeyEnterChar: case kKeyUp: case kKeyDown: case kKeyShiftTab: case kKeyTab:
-    case kKeyF2: case kKeyF5: case kKeyPgUp: case kKeyPgDn: case kKeyCtrlHome: case kKeyCtrlEnd:
+    case 0: case kValEnter: case kValUp: case kValDown: case kValShiftTab: case kValTab:
+    case kValF2: case kValF5: case kValPgUp: case kValPgDn: case kValCtrlHome: case kValCtrlEnd:
       return true;
     default:
       return false;
@@ -287,9 +283,9 @@ void EditField(Form& fm, int row, int col, int width, std::string& value,
       DisplayField(row, col - 1, 3, 3, 0, "", "[" + mark + "]");
       int k = 0;
       InputField(row, col, 1, 3, 0, "O", k);
-      if (k == kKeyUp || k == kKeyX) {
+      if (k == kValUp || k == kKeyX) {
         mark = "X";
-      } else if (k == kKeyDown) {
+      } else if (k == kValDown) {
         mark = " ";
       } else if (k == kKeySpace) {
         mark = mark == "X" ? " " : "X";
@@ -334,7 +330,7 @@ void EditField(Form& fm, int row, int col, int width, std::string& value,
     key = k;
     if (refused) ClearTypeLine();
     // F5 that ends the form at once (key modes 2 and 3) takes the field as it stands.
-    bool quickF5 = k == kKeyF5 && (fm.opt->keyMode == 2 || fm.opt->keyMode == 3);
+    bool quickF5 = k == kValF5 && (fm.opt->keyMode == 2 || fm.opt->keyMode == 3);
     if (!ValidationKey(k) || quickF5) {
       value = v;
       break;
@@ -377,8 +373,8 @@ void ChooseOne(Form& fm, int& f, int& key) {
   }
   std::string saved;
   SaveKeys(saved, 0);
-  SetKey(ExtendedKeyCode(kKeyLeft), kKeyLeft, "");
-  SetKey(ExtendedKeyCode(kKeyRight), kKeyRight, "");
+  SetKey(ExtendedKeyCode(kValLeft), kValLeft, "");
+  SetKey(ExtendedKeyCode(kValRight), kValRight, "");
   while (true) {
     for (int i = first; i <= last; ++i) {
       fm.Val(i) = std::string(1, i == chosen ? kRadioOn : ' ');
@@ -386,9 +382,9 @@ void ChooseOne(Form& fm, int& f, int& key) {
     }
     int k = 0;
     InputField(fm.ScreenRow(chosen), fm.ScreenCol(chosen), 1, 3, 0, "O", k);
-    if (k == kKeyUp || k == kKeyLeft) {
+    if (k == kValUp || k == kValLeft) {
       chosen = chosen == first ? last : chosen - 1;
-    } else if (k == kKeyDown || k == kKeyRight) {
+    } else if (k == kValDown || k == kValRight) {
       chosen = chosen == last ? first : chosen + 1;
     } else {
       key = k;
@@ -400,7 +396,7 @@ void ChooseOne(Form& fm, int& f, int& key) {
     if (fm.Visible(i)) DrawField(fm, i, fm.FieldColour(i));
   }
   RestoreKeys(saved);
-  f = key == kKeyShiftTab ? first : last;
+  f = key == kValShiftTab ? first : last;
 }
 
 // One of the program's form hooks; a hook not wired changes nothing.
@@ -424,7 +420,7 @@ void GotoFieldNumber(Form& fm, int& field, int& key, int& status) {
     double d = 0;
     number = ParseNumber(text, d) ? static_cast<int>(d) : 0;
     if (number >= 1 && number <= fm.n) break;
-    if (k == kKeyEsc) {
+    if (k == kValEsc) {
       number = 1;
       break;
     }
@@ -436,7 +432,7 @@ void GotoFieldNumber(Form& fm, int& field, int& key, int& status) {
   key = k;
   CallHook(&FormHooks::FieldEnterHook, fm, key, field, status);
   if (status != 0) return;
-  if (k == 0 || k == kKeyEnterChar) {
+  if (k == 0 || k == kValEnter) {
     if (field >= 1 && field <= fm.n) {
       int err = 0;
       std::string list = fm.List(field);
@@ -446,7 +442,7 @@ void GotoFieldNumber(Form& fm, int& field, int& key, int& status) {
                 key, err, false);
       if (fm.Visible(field)) DrawField(fm, field, fm.FieldColour(field));
     }
-  } else if (k == kKeyF2) {
+  } else if (k == kValF2) {
     DrawPromptLine(fm);
   }
 }
@@ -643,18 +639,18 @@ int FormEdit(const std::string& formId, const FormOptions& options,
   ScrollForm(fm, field);
   std::string savedKeys;
   if (options.keyMode != 3) SaveKeys(savedKeys, options.keyMode == 0 ? 1 : 0);
-  for (int k : {kKeyUp, kKeyDown, kKeyPgUp, kKeyPgDn, kKeyCtrlHome, kKeyCtrlEnd}) {
+  for (int k : {kValUp, kValDown, kValPgUp, kValPgDn, kValCtrlHome, kValCtrlEnd}) {
     SetKey(ExtendedKeyCode(k), k, "");
   }
-  SetKey(ExtendedKeyCode(kKeyShiftTab), kKeyShiftTab, "");
-  SetKey(CharKeyCode('\t'), kKeyTab, "");
-  SetKey(CharKeyCode('\x1B'), kKeyEsc, "Esc=Cancel");
+  SetKey(ExtendedKeyCode(kValShiftTab), kValShiftTab, "");
+  SetKey(CharKeyCode('\t'), kValTab, "");
+  SetKey(CharKeyCode('\x1B'), kValEsc, "Esc=Cancel");
   SetFunctionKeys(keyList);
   ShowKeys();
 
   int key = 0, status = 0;
   CallHook(&FormHooks::FormStartHook, fm, key, field, status);
-  while (key != kKeyEsc && field >= 1 && field <= fm.n && status == 0) {
+  while (key != kValEsc && field >= 1 && field <= fm.n && status == 0) {
     CallHook(&FormHooks::FieldEnterHook, fm, key, field, status);
     if (status != 0 || field < 1 || field > fm.n) break;
     key = 0;
@@ -672,7 +668,7 @@ int FormEdit(const std::string& formId, const FormOptions& options,
                   fm.Val(field), fm.Pic(field), list, key, err, false);
       }
     }
-    if (key != kKeyEsc && status == 0) {
+    if (key != kValEsc && status == 0) {
       CallHook(&FormHooks::FieldExitHook, fm, key, field, status);
       if (status != 0) break;
     }
@@ -681,14 +677,14 @@ int FormEdit(const std::string& formId, const FormOptions& options,
     int dir = 1;
     bool afterF5 = false;
     switch (key) {
-      case 0: case kKeyEnterChar: case kKeyTab: case kKeyDown:
+      case 0: case kValEnter: case kValTab: case kValDown:
         if (field < fm.n) {
           ++field;
         } else if (options.noWrap == 0) {
           field = 1;
         }
         break;
-      case kKeyShiftTab: case kKeyUp:
+      case kValShiftTab: case kValUp:
         dir = -1;
         if (field > 1) {
           --field;
@@ -696,9 +692,9 @@ int FormEdit(const std::string& formId, const FormOptions& options,
           field = fm.n;
         }
         break;
-      case kKeyCtrlHome: field = 1; break;
-      case kKeyCtrlEnd: field = fm.n; dir = -1; break;
-      case kKeyPgUp: {
+      case kValCtrlHome: field = 1; break;
+      case kValCtrlEnd: field = fm.n; dir = -1; break;
+      case kValPgUp: {
         int row = fm.Pos(field).row;
         int target = field;
         for (int f = field - 1; f >= 1; --f) {
@@ -709,7 +705,7 @@ int FormEdit(const std::string& formId, const FormOptions& options,
         field = target;
         break;
       }
-      case kKeyPgDn: {
+      case kValPgDn: {
         dir = -1;
         int row = fm.Pos(field).row;
         int target = field;
@@ -721,11 +717,11 @@ int FormEdit(const std::string& formId, const FormOptions& options,
         field = target;
         break;
       }
-      case kKeyF2:
+      case kValF2:
         g_state.gotoMode = !g_state.gotoMode;
         if (!g_state.gotoMode) DrawPromptLine(fm);
         break;
-      case kKeyF5:
+      case kValF5:
         afterF5 = true;
         if (options.keyMode == 2 || options.keyMode == 3) {
           status = 1;
@@ -768,6 +764,6 @@ int FormEdit(const std::string& formId, const FormOptions& options,
     DisplayField(fm.top + fm.rows - 1, fm.markerCol, 1, fm.cls, 0, "", fm.savedBottom);
   }
   if (options.keyMode != 3) RestoreKeys(savedKeys);
-  if (field == 0 && status == 0 && key != kKeyEsc) key = kKeyF5;
+  if (field == 0 && status == 0 && key != kValEsc) key = kValF5;
   return key;
 }

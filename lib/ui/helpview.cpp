@@ -133,7 +133,7 @@ void ShowHelp(const std::string& helpId, int& variant, const std::string& fileNa
     SetKey(ExtendedKeyCode(kbd::kScanHome), kbd::kScanHome, "Home");
     SetKey(ExtendedKeyCode(kbd::kScanEnd), kbd::kScanEnd, "End");
   }
-  SetKey(CharKeyCode('\x1B'), 27, "Esc=Cancel");
+  SetKey(CharKeyCode('\x1B'), kValEsc, "Esc=Cancel");
   ShowKeys();
   if (h.pages > 1) {
     for (int r = 4; r <= h.lines + 3; ++r) Column(r, h.width + h.left + 2, 179);

@@ -14,8 +14,6 @@
 
 namespace {
 
-constexpr int kEscValue = 27;
-constexpr int kF10Value = 68;
 constexpr int kAltEValue = 18;  // scan code of E
 
 // A status message leaves the key line blank; the demo wants both.
@@ -52,8 +50,8 @@ int main() {
   ShowScreenTitle("Screen Demo");
   ShowEntityLine("", "", "", "");
   SetFunctionKeys(",,,,,,,,,Exit");
-  SetKey(CharKeyCode('\x1B'), kEscValue, "Esc=Exit");
-  SetKey(CharKeyCode('\r'), 13, "Enter=Greet");
+  SetKey(CharKeyCode('\x1B'), kValEsc, "Esc=Exit");
+  SetKey(CharKeyCode('\r'), kValEnter, "Enter=Greet");
   SetKey(ExtendedKeyCode(kAltEValue), kAltEValue, "Alt+E=Entity");
   ShowKeys();
   DisplayField(5, 5, 14, 1, kShowPlain, "", "Your name:");
@@ -62,7 +60,7 @@ int main() {
     DisplayField(5, 20, 30, 2, kShowPlain, "", "");
     int key = 0;
     std::string name = InputField(5, 20, 30, 2, kShowPlain, "U", key);
-    if (key == kF10Value || key == kEscValue) break;
+    if (key == kValF10 || key == kValEsc) break;
     if (key == kAltEValue) {
       PickEntity();
       continue;
