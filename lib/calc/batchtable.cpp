@@ -4,6 +4,7 @@
 
 #include "lib/system/btrieve.h"
 #include "lib/system/filecopy.h"
+#include "lib/system/text.h"
 
 namespace {
 
@@ -14,11 +15,6 @@ std::string Fit(const std::string& text, size_t width) {
   std::string s = text.substr(0, width);
   s.resize(width, ' ');
   return s;
-}
-
-std::string EnvText(const char* name) {
-  const char* v = std::getenv(name);
-  return v ? v : "";
 }
 
 void Normalise(std::string& rec) {

@@ -5,6 +5,7 @@
 #include "lib/calc/calcerror.h"
 #include "lib/calc/reportreq.h"
 #include "lib/system/sysctl.h"
+#include "lib/system/text.h"
 #include "lib/system/trace.h"
 #include "lib/taxdata/aptables.h"
 #include "lib/taxdata/fields.h"
@@ -20,11 +21,6 @@ std::string Trim(const std::string& s) {
   if (b == std::string::npos) return "";
   size_t e = s.find_last_not_of(' ');
   return s.substr(b, e - b + 1);
-}
-
-std::string RTrim(const std::string& s) {
-  size_t e = s.find_last_not_of(' ');
-  return e == std::string::npos ? "" : s.substr(0, e + 1);
 }
 
 // The open tax-data file, closed when the procedure ends whichever way.
@@ -124,7 +120,7 @@ int GetFormType(const std::string& entity, const std::string& state, std::string
     return 1;
   }
   if (st != 0) return -1;
-  std::string trimmed = RTrim(line);
+  std::string trimmed = RTrimBlanks(line);
   if (trimmed.size() < 12 || trimmed.size() > 29) return 0;
   std::string list = trimmed.substr(10), types, screen, field;
   NextCsvField(list, types, ",");

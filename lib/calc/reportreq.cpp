@@ -5,6 +5,7 @@
 
 #include "lib/calc/calcerror.h"
 #include "lib/system/sysctl.h"
+#include "lib/system/text.h"
 #include "lib/system/trace.h"
 #include "platform/dos/basicfile.h"
 
@@ -93,8 +94,7 @@ int WriteRequest(ReportTable& table, int start, int count, const LineParts& part
 }  // namespace
 
 std::string ReportRequestFileName(const std::string& entity) {
-  const char* wsid = getenv("WSID");
-  return WorkDir() + "VZRPT" + entity + "." + (wsid ? wsid : "");
+  return WorkDir() + "VZRPT" + entity + "." + EnvText("WSID");
 }
 
 int BuildRptArray(const std::string& entity, int level, const std::string& parentFlag,

@@ -6,6 +6,7 @@
 #include "lib/entitydb/logic_files.h"
 #include "lib/system/btrieve.h"
 #include "lib/system/sysctl.h"
+#include "lib/system/text.h"
 #include "lib/system/trace.h"
 #include "lib/taxdata/aptables.h"
 #include "lib/taxdata/guidefile.h"
@@ -13,18 +14,13 @@
 
 namespace {
 
-std::string RTrim(const std::string& s) {
-  size_t e = s.find_last_not_of(' ');
-  return e == std::string::npos ? "" : s.substr(0, e + 1);
-}
-
 void Fail(std::string& status, const std::string& letter) {
   if (status == "N") status = letter;
 }
 
 // Whether the logic file of a stem is missing (a blank stem names none).
 bool LogicMissing(const std::string& stem, std::string& name) {
-  name = RTrim(stem);
+  name = RTrimBlanks(stem);
   if (name.empty()) return false;
   name += ".DIS";
   return FileMissing(PrintDir() + name) != 0;

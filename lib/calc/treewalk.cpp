@@ -5,7 +5,8 @@
 
 #include "lib/calc/calcerror.h"
 #include "lib/calc/filestamp.h"
-#include "lib/entitydb/dbcall.h"
+#include "lib/system/btrieve.h"
+#include "lib/system/guard.h"
 #include "lib/entitydb/entities.h"
 #include "lib/entitydb/parents.h"
 #include "lib/entitydb/records.h"
@@ -317,7 +318,7 @@ int NextListEntity(std::string& code) {
 }
 
 int TreeWalk(TreeWalkParams& w, const std::string& entity, const std::string& kind) {
-  return entitydb_detail::Guarded(kTreeWalkModuleName, kProc, [&]() -> int {
+  return Guarded(kTreeWalkModuleName, kProc, [&]() -> int {
     TreeWalkState& s = g_state;
     if (w.level > kMaxWalkLevel || FreeStackBytes() < kMinFreeStack)
       return ShowCalcFailure(kProc, "Stack space limits exceeded. Level " + NumText(w.level), 1);

@@ -1,10 +1,11 @@
 // What the entity database modules share in calling the record manager: one call on a fixed
-// slot with string buffers, and the guard that turns an exception into a trapped error.
+// slot with string buffers (the guard that turns an exception into a trapped error is
+// lib/system/guard.h).
 #pragma once
-#include <new>
 #include <string>
 
 #include "lib/system/btrieve.h"  // the operations, statuses and BtvEndOfScan
+#include "lib/system/guard.h"
 #include "lib/system/trace.h"
 
 namespace entitydb_detail {
@@ -15,29 +16,5 @@ int DbCall(int op, int slot, std::string& data, int len, std::string& key, int k
 
 // A call that needs no data buffer.
 int DbCallNoData(int op, int slot, std::string& key, int keyNum = 0);
-
-// Run-time error numbers a guarded procedure reports.
-constexpr int kErrOutOfMemory = 7;
-constexpr int kErrInternal = 51;
-
-// Runs body; an exception becomes a run-time error trapped under module + "/" + proc, so that
-// none leaves the module.
-template <class Body>
-int Guarded(const char* module, const char* proc, Body&& body) {
-  int status = 0;
-  int err = kErrInternal;
-  try {
-    return body();
-  } catch (const std::bad_alloc&) {
-    err = kErrOutOfMemory;
-  } catch (...) {
-  }
-  try {
-    TrapError(std::string(module) + "/" + proc, err, 0, status);
-  } catch (...) {
-    status = err;
-  }
-  return status;
-}
 
 }  // namespace entitydb_detail

@@ -5,6 +5,7 @@
 #include "lib/entitydb/records.h"
 #include "lib/system/btrieve.h"
 #include "lib/system/sysctl.h"
+#include "lib/system/text.h"
 #include "lib/system/trace.h"
 #include "lib/ui/codelist.h"
 #include "lib/ui/exception.h"
@@ -16,11 +17,6 @@ namespace {
 constexpr const char* kModule = "LWDBENTL";
 
 EntityListState g_state;
-
-std::string RTrim(std::string s) {
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\0')) s.pop_back();
-  return s;
-}
 
 int ListOp(int op, ListControl& lc, std::string code = "", std::string desc = "",
            int index = 0) {
@@ -95,7 +91,7 @@ int SelectEntity(std::string& code) {
       SetField(rec, kEntCode, value);
       st = GetEntity(rec);
       if (st == 0) {
-        code = RTrim(value);
+        code = RTrimBlanksAndZeros(value);
         std::string fed = Field(rec, kEntFedId);
         std::string status = Field(rec, kEntStatusText);
         SetSysCtlFld(kFldCurrentEntity, code, "");
@@ -146,6 +142,6 @@ void ShowStatusLine(int opt) {
   }
   std::string f3 = SysCtlFld(kFldEntityFedId);
   std::string fed = f3.substr(0, 2) + "-" + (f3.size() > 7 ? f3.substr(f3.size() - 7) : f3);
-  std::string text = fed + " " + RTrim(SysCtlFld(kFldEntityStatusText)) + RTrim(SysCtlFld(kFldEntityStatusTextTail));
+  std::string text = fed + " " + RTrimBlanksAndZeros(SysCtlFld(kFldEntityStatusText)) + RTrimBlanksAndZeros(SysCtlFld(kFldEntityStatusTextTail));
   ShowEntityLine("", text, label, release);
 }

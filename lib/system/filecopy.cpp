@@ -4,6 +4,7 @@
 #include <new>
 
 #include "lib/system/criterr.h"
+#include "lib/system/guard.h"  // the run-time error numbers
 #include "platform/dos/files.h"
 #include "platform/dos/hostinfo.h"
 #include "platform/dos/path.h"
@@ -16,8 +17,6 @@ constexpr std::size_t kMaxName = 64;
 constexpr int kCodeBadName = 19;
 constexpr int kCodeDiskFull = 21;
 constexpr int kCodeBufferTooSmall = 27;
-constexpr int kOutOfMemory = 7;
-constexpr int kInternalError = 51;
 
 struct Copy {
   const std::string& source;
@@ -127,10 +126,10 @@ void CopyFile(const std::string& source, const std::string& target, std::string&
   try {
     Run(c);
   } catch (const std::bad_alloc&) {
-    int code = kOutOfMemory;
+    int code = kErrOutOfMemory;
     SetCritErrorCode(code);
   } catch (...) {
-    int code = kInternalError;
+    int code = kErrInternal;
     SetCritErrorCode(code);
   }
   CleanUp(c);

@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "lib/system/sysctl.h"
+#include "lib/system/text.h"
 #include "lib/system/wiring.h"
 #include "platform/screen/screen.h"
 
@@ -115,8 +116,7 @@ int TraceNumber(const std::string& text) {
 }
 
 void InitTraceLevel() {
-  const char* env = getenv("TESTFLAG");
-  int level = TraceNumber(env ? env : "");
+  int level = TraceNumber(EnvText("TESTFLAG"));
   if (level == 0) level = TraceNumber(SysCtlFld(kFldDefaultTraceLevel));
   Trace().TraceLevel = level;
 }

@@ -6,6 +6,7 @@
 
 #include "lib/system/btrieve.h"
 #include "lib/system/sysctl.h"
+#include "lib/system/text.h"
 #include "lib/taxdata/sdcache.h"
 #include "platform/dos/basicfile.h"
 #include "platform/dos/hostinfo.h"
@@ -202,9 +203,9 @@ const StartupReset kStartupReset(ResetScreenState);
 }  // namespace
 
 std::string RamDrivePath(int dirKind, const std::string& name) {
-  const char* ram = getenv("VORNERAM");
-  if (ram && *ram) {
-    const std::string path = std::string(1, ram[0]) + ":\\" + name;
+  const std::string ram = EnvText("VORNERAM");
+  if (!ram.empty()) {
+    const std::string path = ram.substr(0, 1) + ":\\" + name;
     if (basic::FileExists(path)) return path;
   }
   if (dirKind == 59 || dirKind == 53) return WorkDir() + name;

@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "lib/system/sysctl.h"
+#include "lib/system/text.h"
 #include "lib/system/trace.h"
 #include "platform/ems/handles.h"
 #include "lib/system/wiring.h"
@@ -24,8 +25,7 @@ SdfCacheState& St() {
 }
 
 std::string Station() {
-  const char* w = getenv("WSID");
-  std::string id = w ? w : "";
+  std::string id = EnvText("WSID");
   if (id.size() < 2) id.resize(2, ' ');
   return id;
 }

@@ -4,6 +4,7 @@
 
 #include "lib/system/dosfile.h"
 #include "lib/system/sysctl.h"
+#include "lib/system/text.h"
 #include "lib/system/trace.h"
 #include "platform/dos/basicfile.h"
 #include "lib/system/wiring.h"
@@ -19,12 +20,6 @@ PlainCodeListState g_state;
 
 std::string ProcName() { return std::string(kModule) + "/SetCodeList%"; }
 
-// Trailing blanks and zero bytes go.
-std::string RTrim(std::string s) {
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\0')) s.pop_back();
-  return s;
-}
-
 // A run-time error inside the store: recorded and traced, and it becomes the status.
 void Trap(const std::string& where, int err, int& status) {
   TrapError(where, err, 0, status);
@@ -36,7 +31,7 @@ void EmptyPage() { g_state.EmptyPage(); }
 void NewPage(int first, int size) { g_state.NewPage(first, size, 1); }
 
 int OpenWorkFile(PlainCodeListSlot& s) {
-  std::string name = RTrim(s.path);
+  std::string name = RTrimBlanksAndZeros(s.path);
   int mode = kWorkFileMode;
   int recLen = 0;
   int fileNo = 0;

@@ -5,7 +5,9 @@
 
 #include "lib/system/btvcreate.h"
 #include "lib/system/btrieve.h"
+#include "lib/system/leword.h"
 #include "lib/system/sysctl.h"
+#include "lib/system/text.h"
 #include "lib/system/trace.h"
 #include "lib/ui/dialogs.h"
 #include "platform/dos/basicfile.h"
@@ -22,9 +24,7 @@ constexpr int kOpGetNextKey = kOpGetNext + kKeyOnly;
 CodeListState g_state;
 
 using clpages::Fit;
-using clpages::Word;
 
-std::string RTrim(std::string s) { return clpages::RTrimBlanks(std::move(s)); }
 
 bool Benign(int st) { return BtvEndOfScan(st); }
 
@@ -43,8 +43,8 @@ void EmptyPage() { g_state.EmptyPage(); }
 void NewPage(int first, int size) { g_state.NewPage(first, size); }
 
 std::string KeyOf(const CodeListSlot& s, const std::string& code, int entryNo) {
-  if (s.seqSearch == 0) return Fit(code, kCodeListCodeLen) + Word(entryNo);
-  return Word(entryNo);
+  if (s.seqSearch == 0) return Fit(code, kCodeListCodeLen) + LeWord(entryNo);
+  return LeWord(entryNo);
 }
 
 // One record call on the slot's work file; key is the key buffer in and out.
@@ -93,8 +93,7 @@ int Reopen(CodeListSlot& s) {
   st = BtStat(s.fileNo, g_state.stat);
   if (st != 0) return st;
   const std::string& b = g_state.stat;
-  s.count = static_cast<int>(static_cast<unsigned char>(b[6]) |
-                             (static_cast<unsigned char>(b[7]) << 8));
+  s.count = LeWordAt(b, 6);
   s.seqSearch = static_cast<unsigned char>(b[16 + 10]);
   std::string key = s.seqSearch == 0 ? std::string(14, '\0') : std::string(2, '\0');
   return Rec(kOpGetLast, s, g_state.scratch, key);
@@ -219,7 +218,7 @@ int Delete(int slot) {
   CodeListSlot& s = g_state.slots[slot];
   int st = 0;
   if (s.state == 2) CloseWorkFile(s);
-  std::string path = RTrim(s.path);
+  std::string path = RTrimBlanks(s.path);
   if (!path.empty() && basic::FileExists(path)) st = basic::Kill(path);
   s.state = s.count = s.marked = s.twoPart = s.descLen = 0;
   if (g_state.pageOwner == slot) EmptyPage();
@@ -266,7 +265,7 @@ int Search(int slot, std::string& code, std::string& mark, std::string& desc, in
     }
   }
   if (s.state != 2) return 0;
-  std::string key = wanted + Word(0);
+  std::string key = wanted + LeWord(0);
   st = Rec(kOpGetGreaterOrEqual, s, g_state.scratch, key);
   if (st == 0 && g_state.scratch.compare(0, kCodeListCodeLen, wanted) == 0) {
     CodeListEntry found = DecodeCodeListEntry(g_state.scratch);
@@ -283,7 +282,7 @@ int DeleteByCode(int slot, const std::string& code) {
   if (s.state != 2) return kCodeListBadCall;
   if (s.seqSearch != 0) return 0;  // entry-numbered lists have no code key
   std::string wanted = Fit(code, kCodeListCodeLen);
-  std::string key = wanted + Word(0);
+  std::string key = wanted + LeWord(0);
   int st = Rec(kOpGetGreaterOrEqual, s, g_state.scratch, key);
   if (st == 0 && g_state.scratch.compare(0, kCodeListCodeLen, wanted) == 0) {
     bool wasMarked = g_state.scratch[26] == kCodeListMarked;
@@ -373,7 +372,7 @@ int LoadCodeList(int index, int slot) {
       st = Rec(kOpGetFirstKey, s, data, key);
       for (int i = 1; st == 0 && i < index; ++i) st = Rec(kOpGetNextKey, s, data, key);
     } else {
-      key = Word(index);
+      key = LeWord(index);
     }
     std::string data;
     if (st == 0) st = Rec(kOpGetGreaterOrEqual, s, data, key);

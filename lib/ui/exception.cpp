@@ -7,6 +7,7 @@
 #include "lib/system/dosfile.h"
 #include "lib/system/startup.h"
 #include "lib/system/sysctl.h"
+#include "lib/system/text.h"
 #include "lib/system/trace.h"
 #include "lib/ui/diagscreen.h"
 #include "lib/ui/helpview.h"
@@ -33,11 +34,6 @@ void KeyLine(const std::string& text) {
 }
 
 double Val(const std::string& s) { return std::strtod(s.c_str(), nullptr); }
-
-std::string Env(const char* name) {
-  const char* v = std::getenv(name);
-  return v ? v : "";
-}
 
 void Today(std::string& date, std::string& time) {
   std::time_t now = std::time(nullptr);
@@ -104,7 +100,7 @@ std::vector<std::string> BatchExceptionReport(const std::string& exception, int 
       "PROGRAM EXCEPTION:    " + exception,
       "STATUS CODE:          " + NumText(status) + " " + " MODULE: " + module,
       "GROUP/TIN IN PROCESS: " + DataDir().substr(0, 2) + SysCtlFld(kFldCurrentEntity) + "/" + SysCtlFld(kFldEntityFedId),
-      date + " " + time + "  WS" + Env("WSID"),
+      date + " " + time + "  WS" + EnvText("WSID"),
   };
 }
 

@@ -4,6 +4,7 @@
 #include <cctype>
 
 #include "lib/system/strnum.h"
+#include "lib/system/text.h"
 #include "lib/system/trace.h"
 #include "lib/ui/dialogs.h"
 #include "lib/ui/keytable.h"
@@ -32,19 +33,9 @@ std::string Fit(const std::string& text, int width) {
   return s;
 }
 
-std::string RTrim(std::string s) {
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\0')) s.pop_back();
-  return s;
-}
-
 std::string LTrim(std::string s) {
   size_t i = s.find_first_not_of(' ');
   return i == std::string::npos ? std::string() : s.substr(i);
-}
-
-std::string Upper(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return s;
 }
 
 bool IsNumericPicture(const std::string& p) {
@@ -60,7 +51,7 @@ int PictureDigit(const std::string& p) {
 }
 
 bool ParseNumber(const std::string& text, double& out) {
-  std::string t = LTrim(RTrim(text));
+  std::string t = LTrim(RTrimBlanksAndZeros(text));
   if (t.empty()) {
     out = 0;
     return true;
@@ -156,7 +147,7 @@ void DrawField(Form& fm, int f, int cls) {
   if (p == "B") {
     DisplayField(row, col - 1, 3, cls, 0, "", "(" + Fit(v, 1) + ")");
   } else if (Has(p, 'T')) {
-    DisplayField(row, col - 1, 3, cls, 0, "", RTrim(v) == "X" ? "[X]" : "[ ]");
+    DisplayField(row, col - 1, 3, cls, 0, "", RTrimBlanksAndZeros(v) == "X" ? "[X]" : "[ ]");
   } else {
     DisplayField(row, col, fp.width, cls, 0, p, v);
   }
@@ -256,7 +247,7 @@ void EditField(Form& fm, int row, int col, int width, std::string& value,
     if (Has(picture, 'T') || Has(picture, 'P')) return;
     std::string v = value;
     bool skip = Has(picture, 'r') &&
-                (RTrim(v).empty() || (IsNumericPicture(picture) && [&] {
+                (RTrimBlanksAndZeros(v).empty() || (IsNumericPicture(picture) && [&] {
                    double d = 0;
                    return ParseNumber(v, d) && d == 0;
                  }()));
@@ -278,7 +269,7 @@ void EditField(Form& fm, int row, int col, int width, std::string& value,
     SetKey(CharKeyCode('X'), kKeyX, "");
     SetKey(CharKeyCode('x'), kKeyX, "");
     if (typeLine) ShowTypeLine(typeText, 7);
-    std::string mark = RTrim(value) == "X" ? "X" : " ";
+    std::string mark = RTrimBlanksAndZeros(value) == "X" ? "X" : " ";
     while (true) {
       DisplayField(row, col - 1, 3, 3, 0, "", "[" + mark + "]");
       int k = 0;
@@ -314,10 +305,10 @@ void EditField(Form& fm, int row, int col, int width, std::string& value,
     while (choice && k == kKeySpace) {
       std::vector<std::string> items = ChoiceItems(editList, width);
       if (!items.empty()) {
-        std::string cur = Fit(Upper(v), width);
+        std::string cur = Fit(UpperAscii(v), width);
         size_t next = 0;
         for (size_t i = 0; i < items.size(); ++i) {
-          if (Upper(items[i]) == cur) {
+          if (UpperAscii(items[i]) == cur) {
             next = (i + 1) % items.size();
             break;
           }
@@ -339,7 +330,7 @@ void EditField(Form& fm, int row, int col, int width, std::string& value,
     bool skip = false;
     if (Has(picture, 'r')) {
       double d = 0;
-      skip = RTrim(v).empty() || (numeric && ParseNumber(v, d) && d == 0);
+      skip = RTrimBlanksAndZeros(v).empty() || (numeric && ParseNumber(v, d) && d == 0);
     }
     std::string checked = v;
     if (skip || FieldValueValid(picture, editList, width, checked)) {
@@ -539,16 +530,16 @@ bool FieldValueValid(const std::string& picture, const std::string& editList, in
                      std::string& value) {
   const std::string& p = picture;
   if (Has(p, 'Y') || Has(p, 'V') || Has(p, 'E') || Has(p, 'G') || Has(p, 'g')) {
-    value = Upper(value);
+    value = UpperAscii(value);
   }
   if (Has(p, 'Y') || Has(p, 'V')) {
     std::string list = Has(p, 'Y') ? std::string("Y N") : editList;
-    if (Has(p, 'Y') && RTrim(value).empty()) value = "N";
+    if (Has(p, 'Y') && RTrimBlanksAndZeros(value).empty()) value = "N";
     std::string v = Fit(value, width);
     if (Has(v, ',')) return false;
     bool found = false;
     for (const std::string& item : ChoiceItems(list, width)) {
-      if (Upper(item) == v) found = true;
+      if (UpperAscii(item) == v) found = true;
     }
     if (Has(p, 'Y') && width == 1) found = v == "Y" || v == "N";
     if (!found) return false;
@@ -558,7 +549,7 @@ bool FieldValueValid(const std::string& picture, const std::string& editList, in
     double d = std::strtod(t.c_str(), nullptr);
     if (d == 0 || d < -1) return false;
     if (d != -1 && !(editList.size() >= 6 && d < 10000)) {
-      if (CheckDate(RTrim(LTrim(value)), editList) != 0) return false;
+      if (CheckDate(RTrimBlanksAndZeros(LTrim(value)), editList) != 0) return false;
     }
   } else if (Has(p, 'H')) {
     double d = 0;
@@ -577,7 +568,7 @@ bool FieldValueValid(const std::string& picture, const std::string& editList, in
     if (d < lo || d > hi) return false;
   }
   if (Has(p, 'G') || Has(p, 'g')) {
-    std::string t = LTrim(RTrim(value));
+    std::string t = LTrim(RTrimBlanksAndZeros(value));
     if (t.empty()) {
       if (Has(p, 'G')) return false;
     } else {
@@ -591,7 +582,7 @@ bool FieldValueValid(const std::string& picture, const std::string& editList, in
     }
   }
   if (Has(p, 'a')) {
-    for (char c : RTrim(value)) {
+    for (char c : RTrimBlanksAndZeros(value)) {
       if (!IsLetter(c)) return false;
     }
   }
@@ -633,7 +624,7 @@ int FormEdit(const std::string& formId, const FormOptions& options,
       f2 = keyList.substr(comma + 1, next == std::string::npos ? std::string::npos
                                                                : next - comma - 1);
     }
-    fm.gotoAvailable = !RTrim(f2).empty();
+    fm.gotoAvailable = !RTrimBlanksAndZeros(f2).empty();
   }
   SetFormWindow(fm);
   ScrollForm(fm, field);

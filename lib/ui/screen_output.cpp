@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "lib/system/sysctl.h"
+#include "lib/system/text.h"
 #include "lib/system/trace.h"
 #include "platform/screen/screen.h"
 #include "lib/system/wiring.h"
@@ -35,18 +36,6 @@ int Attribute(ColourPair c) {
 ColourPair ClassColours(int colourClass) {
   if (colourClass < 0 || colourClass >= kColourClasses) return ColourPair{};
   return g_out.ColourTable[colourClass];
-}
-
-std::string UpperAscii(std::string s) {
-  for (char& c : s) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return s;
-}
-
-std::string RTrimBlanks(std::string s) {
-  while (!s.empty() && s.back() == ' ') s.pop_back();
-  return s;
 }
 
 // The trace rule shared by the two status-line messages.
@@ -105,8 +94,7 @@ int InitScreen() {
     }
   }
   if (Trace().TraceLevel != 0) {
-    const char* filter = std::getenv("TESTFILT");
-    g_out.TraceFilter = filter ? filter : "";
+    g_out.TraceFilter = EnvText("TESTFILT");
   }
   // The mouse initialisation is an empty procedure on this platform.
   return g_out.DisplayType;

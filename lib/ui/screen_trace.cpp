@@ -12,6 +12,7 @@
 #include "lib/system/dosfile.h"
 #include "lib/system/startup.h"
 #include "lib/system/sysctl.h"
+#include "lib/system/text.h"
 #include "lib/system/trace.h"
 #include "lib/system/wiring.h"
 #include "lib/ui/screen_output.h"
@@ -59,7 +60,7 @@ std::string MemoryFigures() {
 
 // The trace file, opened once through the DOS-file table for appending; 0 when it cannot be.
 int TraceFileNo() {
-  std::string name = TempDir() + "WKDSPM" + (std::getenv("WSID") ? std::getenv("WSID") : "") + ".TMP";
+  std::string name = TempDir() + "WKDSPM" + EnvText("WSID") + ".TMP";
   int fileNo = 0;
   int mode = kModeAppend;
   int recLen = 0;

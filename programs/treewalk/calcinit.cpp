@@ -12,6 +12,7 @@
 #include "lib/entitydb/entity_files.h"
 #include "lib/system/btrieve.h"
 #include "lib/system/sysctl.h"
+#include "lib/system/text.h"
 #include "lib/system/trace.h"
 #include "lib/ui/screen_output.h"
 #include "platform/dos/basicfile.h"
@@ -32,11 +33,6 @@ struct Options {
     text[pos - 1] = c.empty() ? ' ' : c[0];
   }
 };
-
-std::string RTrim(const std::string& s) {
-  size_t e = s.find_last_not_of(' ');
-  return e == std::string::npos ? "" : s.substr(0, e + 1);
-}
 
 int Fail(const std::string& message, int err) {
   Trace().LastRunTimeError = err;
@@ -156,7 +152,7 @@ int CalcInit(const std::string& state, std::string entity) {
     o.text = lines[0];
   }
   std::string calcKind = o.at(2) == "Y" ? "C" : "S";
-  const std::string moreCodes = o.text.size() > 15 ? RTrim(o.text.substr(15)) : "";
+  const std::string moreCodes = o.text.size() > 15 ? RTrimBlanks(o.text.substr(15)) : "";
   std::string codes = (o.at(3) == "N" ? std::string("00") : " " + o.at(3)) + moreCodes;
   const bool federalOptions = o.at(1) != "S";
   const bool nothingToPrint = o.at(15) == "Y" && o.at(3) == "N" && moreCodes.empty() &&
