@@ -142,6 +142,7 @@ void ShowStatusLine(int opt) {
   }
   std::string f3 = SysCtlFld(kFldEntityFedId);
   std::string fed = f3.substr(0, 2) + "-" + (f3.size() > 7 ? f3.substr(f3.size() - 7) : f3);
-  std::string text = fed + " " + RTrimBlanksAndZeros(SysCtlFld(kFldEntityStatusText)) + RTrimBlanksAndZeros(SysCtlFld(kFldEntityStatusTextTail));
+  std::string text = fed + " " + RTrimBlanksAndZeros(SysCtlFld(kFldEntityStatusText)) +
+                     RTrimBlanksAndZeros(SysCtlFld(kFldEntityStatusTextTail));
   ShowEntityLine("", text, label, release);
 }

@@ -56,7 +56,8 @@ const StartupReset kStartupReset(ResetAPTableState);
 }  // namespace
 
 std::string APFileName(const std::string& state) {
-  return HomeDir() + SysCtlFld(kFldManagerCode) + state + "AP" + SysCtlFld(kFldFileSuffix) + SysCtlFld(kFldSdVariant);
+  return HomeDir() + SysCtlFld(kFldManagerCode) + state + "AP" + SysCtlFld(kFldFileSuffix) +
+         SysCtlFld(kFldSdVariant);
 }
 
 int LoadAPFile(const std::string& state) {

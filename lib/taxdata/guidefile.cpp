@@ -71,7 +71,8 @@ const StartupReset kStartupReset(ResetGuideFileState);
 
 int OpenBEFile(int mode, BEFileCtl& beFile, std::string& fileName, int openMode) {
   if (fileName.empty() && mode != kOpClose)
-    fileName = DataDir() + "BE" + SysCtlFld(kFldCurrentEntity) + SysCtlFld(kFldCurrentGroup) + ".BTV";
+    fileName =
+        DataDir() + "BE" + SysCtlFld(kFldCurrentEntity) + SysCtlFld(kFldCurrentGroup) + ".BTV";
   std::string key = fileName + " ";
   int len = 0;
   int status = BtrieveFar(mode, beFile.slot, nullptr, len, key, openMode);

@@ -216,7 +216,8 @@ std::string SDFileName() {
   const std::string variant = SysCtlFld(kFldSdVariant);
   std::string name;
   if (!variant.empty())
-    name = SysCtlFld(kFldManagerCode) + SysCtlFld(kFldCurrentState) + "SD" + variant.substr(1) + "." + SysCtlFld(kFldFileSuffix);
+    name = SysCtlFld(kFldManagerCode) + SysCtlFld(kFldCurrentState) + "SD" + variant.substr(1) +
+           "." + SysCtlFld(kFldFileSuffix);
   else
     name = SysCtlFld(kFldManagerCode) + "FSSD" + SysCtlFld(kFldFileSuffix) + ".BTV";
   return RamDrivePath(0, name);

@@ -281,7 +281,8 @@ int PlainSetCodeList(int op, std::string& code, std::string& mark, std::string& 
   int slot = 0;
   int st = clpages::RunOp(Store(), op, code, mark, desc, index, listSlot, slot);
   if (st != 0 && st != kCodeListBeyond) {
-    clpages::ReportFailure(Wired<CodeListHooks>().programException, slot, op, index, "", st, ProcName());
+    clpages::ReportFailure(Wired<CodeListHooks>().programException, slot, op, index, "", st,
+                           ProcName());
   }
   return st;
 }

@@ -40,7 +40,9 @@ struct Installer {
 
 }  // namespace
 
-void InstallDiagnosticScreen() { Wired<DiagnosticHooks>().showDiagnosticScreen = &ShowDiagnosticScreen; }
+void InstallDiagnosticScreen() {
+  Wired<DiagnosticHooks>().showDiagnosticScreen = &ShowDiagnosticScreen;
+}
 
 std::string DiagnosticMemoryFigures() {
   // No fixed far heap or string pool here: each reports the memory the system has available.
@@ -49,7 +51,8 @@ std::string DiagnosticMemoryFigures() {
   int ems = EmsPageCount();
   int free = ems - EmsPagesInUse();
   return mem + "/" + mem + "|" + mem + "/" + mem + "/" + NumText(FreeStackBytes()) + "/" +
-         SysCtlFld(kFldEmsPages) + "|" + (ems > 0 ? NumText(free < 0 ? 0 : free) : std::string("noEMM"));
+         SysCtlFld(kFldEmsPages) + "|" +
+         (ems > 0 ? NumText(free < 0 ? 0 : free) : std::string("noEMM"));
 }
 
 void ShowOtherInformation(int row) {

@@ -99,7 +99,8 @@ std::vector<std::string> BatchExceptionReport(const std::string& exception, int 
       "results of your request:",
       "PROGRAM EXCEPTION:    " + exception,
       "STATUS CODE:          " + NumText(status) + " " + " MODULE: " + module,
-      "GROUP/TIN IN PROCESS: " + DataDir().substr(0, 2) + SysCtlFld(kFldCurrentEntity) + "/" + SysCtlFld(kFldEntityFedId),
+      "GROUP/TIN IN PROCESS: " + DataDir().substr(0, 2) + SysCtlFld(kFldCurrentEntity) + "/" +
+          SysCtlFld(kFldEntityFedId),
       date + " " + time + "  WS" + EnvText("WSID"),
   };
 }

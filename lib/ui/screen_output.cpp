@@ -207,7 +207,8 @@ void ShowEntityLine(const std::string& label1, const std::string& text1,
   int limit = 66;
   if (product != "QV") {
     place(2, vzkb ? "Entity:" : "Group:");
-    values.push_back({vzkb ? 9 : 8, " " + SysCtlFld(kFldDataDrive) + ":" + SysCtlFld(kFldCurrentEntity)});
+    values.push_back(
+        {vzkb ? 9 : 8, " " + SysCtlFld(kFldDataDrive) + ":" + SysCtlFld(kFldCurrentEntity)});
     labelCol = vzkb ? 18 : 15;
   } else {
     std::string entity = SysCtlFld(kFldCurrentEntity);
