@@ -233,88 +233,101 @@ bool ValidationKey(int key) {
   }
 }
 
-// Edits (or, validateOnly, checks) one field at (row, col). err := 1 when the value was refused
-// (validate-only) or passed as a warning.
-void EditField(Form& fm, int row, int col, int width, std::string& value,
-               const std::string& picture, const std::string& editList, int& key, int& err,
-               bool validateOnly) {
-  key = 0;
-  err = 0;
-  std::string typeText = FieldTypeText(picture, editList, width);
-  int colour = Has(picture, 'O') ? (fm.cls == 4 ? 16 : 13) : 2;
-  bool typeLine = fm.opt->showTypeLine != 0;
-  if (validateOnly) {
-    if (Has(picture, 'T') || Has(picture, 'P')) return;
-    std::string v = value;
-    bool skip = Has(picture, 'r') &&
-                (RTrimBlanksAndZeros(v).empty() || (IsNumericPicture(picture) && [&] {
-                   double d = 0;
-                   return ParseNumber(v, d) && d == 0;
-                 }()));
-    if (skip) return;
-    DisplayField(row, col, width, colour, kFormatForEdit, picture, v);
+// An optional range ("r") left blank or, when numeric, at zero: it passes unchecked.
+bool OptionalLeftEmpty(const std::string& picture, const std::string& v) {
+  if (!Has(picture, 'r')) return false;
+  if (RTrimBlanksAndZeros(v).empty()) return true;
+  double d = 0;
+  return IsNumericPicture(picture) && ParseNumber(v, d) && d == 0;
+}
+
+// The colour a field is shown in once it is left.
+int LeftFieldColour(const Form& fm, const std::string& picture) {
+  return Has(picture, 'O') ? (fm.cls == 4 ? 16 : 13) : 2;
+}
+
+// The validation of F5: the field's value formatted for editing and checked by its rules,
+// without a key. err := 1 when it is refused.
+void CheckField(const Form& fm, int row, int col, int width, std::string& value,
+                const std::string& picture, const std::string& editList, int& err) {
+  if (Has(picture, 'T') || Has(picture, 'P')) return;
+  std::string v = value;
+  if (OptionalLeftEmpty(picture, v)) return;
+  int colour = LeftFieldColour(fm, picture);
+  DisplayField(row, col, width, colour, kFormatForEdit, picture, v);
+  int k = 0;
+  std::string edited = InputField(row, col, width, colour, kFormatForEdit, "F" + picture, k);
+  value = k == -1 ? std::string() : edited;
+  std::string checked = value;
+  if (k == -1 || !FieldValueValid(picture, editList, width, checked)) {
+    err = 1;
+  } else {
+    value = checked;
+  }
+}
+
+// A toggle field ("T"): "[X]" or "[ ]", set by Up or X, cleared by Down, switched by Space.
+void EditToggle(const Form& fm, int row, int col, std::string& value, const std::string& picture,
+                const std::string& typeText, int& key) {
+  SetKey(CharKeyCode(' '), kKeySpace, "");
+  SetKey(CharKeyCode('X'), kKeyX, "");
+  SetKey(CharKeyCode('x'), kKeyX, "");
+  if (fm.opt->showTypeLine != 0) ShowTypeLine(typeText, 7);
+  std::string mark = RTrimBlanksAndZeros(value) == "X" ? "X" : " ";
+  while (true) {
+    DisplayField(row, col - 1, 3, 3, 0, "", "[" + mark + "]");
     int k = 0;
-    std::string edited = InputField(row, col, width, colour, kFormatForEdit, "F" + picture, k);
-    value = k == -1 ? std::string() : edited;
-    std::string checked = value;
-    if (k == -1 || !FieldValueValid(picture, editList, width, checked)) {
-      err = 1;
+    InputField(row, col, 1, 3, 0, "O", k);
+    if (k == kValUp || k == kKeyX) {
+      mark = "X";
+    } else if (k == kValDown) {
+      mark = " ";
+    } else if (k == kKeySpace) {
+      mark = mark == "X" ? " " : "X";
     } else {
-      value = checked;
+      key = k;
+      break;
     }
-    return;
   }
-  if (Has(picture, 'T')) {
-    SetKey(CharKeyCode(' '), kKeySpace, "");
-    SetKey(CharKeyCode('X'), kKeyX, "");
-    SetKey(CharKeyCode('x'), kKeyX, "");
-    if (typeLine) ShowTypeLine(typeText, 7);
-    std::string mark = RTrimBlanksAndZeros(value) == "X" ? "X" : " ";
-    while (true) {
-      DisplayField(row, col - 1, 3, 3, 0, "", "[" + mark + "]");
-      int k = 0;
-      InputField(row, col, 1, 3, 0, "O", k);
-      if (k == kValUp || k == kKeyX) {
-        mark = "X";
-      } else if (k == kValDown) {
-        mark = " ";
-      } else if (k == kKeySpace) {
-        mark = mark == "X" ? " " : "X";
-      } else {
-        key = k;
-        break;
-      }
+  value = scr::GetText(row - 1, col - 1, 1) == "X" ? "X" : " ";
+  SetKey(CharKeyCode(' '), 0, "");
+  SetKey(CharKeyCode('X'), 0, "");
+  SetKey(CharKeyCode('x'), 0, "");
+  DisplayField(row, col - 1, 3, LeftFieldColour(fm, picture), 0, "",
+               value == "X" ? "[X]" : "[ ]");
+}
+
+// The choice after v in a choice field's list (the first when v is none of them).
+std::string NextChoice(const std::string& editList, int width, const std::string& v) {
+  std::vector<std::string> items = ChoiceItems(editList, width);
+  if (items.empty()) return v;
+  std::string cur = Fit(UpperAscii(v), width);
+  size_t next = 0;
+  for (size_t i = 0; i < items.size(); ++i) {
+    if (UpperAscii(items[i]) == cur) {
+      next = (i + 1) % items.size();
+      break;
     }
-    value = scr::GetText(row - 1, col - 1, 1) == "X" ? "X" : " ";
-    SetKey(CharKeyCode(' '), 0, "");
-    SetKey(CharKeyCode('X'), 0, "");
-    SetKey(CharKeyCode('x'), 0, "");
-    DisplayField(row, col - 1, 3, colour, 0, "", value == "X" ? "[X]" : "[ ]");
-    return;
   }
-  if (Has(picture, 'P')) return;
+  return items[next];
+}
+
+// A text, number, date or choice field, edited until a key that leaves it brings a value its
+// rules accept (a warning field passes with err := 1); Space steps through a choice field's list.
+void EditValue(const Form& fm, int row, int col, int width, std::string& value,
+               const std::string& picture, const std::string& editList,
+               const std::string& typeText, int& key, int& err) {
   bool choice = Has(picture, 'V');
   if (choice) SetKey(CharKeyCode(' '), kKeySpace, "");
   bool refused = false;
   while (true) {
-    if (typeLine || refused) ShowTypeLine(typeText, refused ? 5 : 7);
+    if (fm.opt->showTypeLine != 0 || refused) ShowTypeLine(typeText, refused ? 5 : 7);
     if (Has(picture, 'I')) ScreenOutput().FormattedText = value;
     DisplayField(row, col, width, 3, 0, picture, value);
     int k = 0;
     std::string v = InputField(row, col, width, 3, 0, picture, k);
     while (choice && k == kKeySpace) {
-      std::vector<std::string> items = ChoiceItems(editList, width);
-      if (!items.empty()) {
-        std::string cur = Fit(UpperAscii(v), width);
-        size_t next = 0;
-        for (size_t i = 0; i < items.size(); ++i) {
-          if (UpperAscii(items[i]) == cur) {
-            next = (i + 1) % items.size();
-            break;
-          }
-        }
-        v = items[next];
-      }
+      v = NextChoice(editList, width, v);
       DisplayField(row, col, width, 3, 0, picture, v);
       v = InputField(row, col, width, 3, 0, picture, k);
     }
@@ -326,12 +339,7 @@ void EditField(Form& fm, int row, int col, int width, std::string& value,
       value = v;
       break;
     }
-    bool numeric = IsNumericPicture(picture);
-    bool skip = false;
-    if (Has(picture, 'r')) {
-      double d = 0;
-      skip = RTrimBlanksAndZeros(v).empty() || (numeric && ParseNumber(v, d) && d == 0);
-    }
+    bool skip = OptionalLeftEmpty(picture, v);
     std::string checked = v;
     if (skip || FieldValueValid(picture, editList, width, checked)) {
       value = skip ? v : checked;
@@ -346,8 +354,27 @@ void EditField(Form& fm, int row, int col, int width, std::string& value,
     value = v;
     refused = true;
   }
-  DisplayField(row, col, width, colour, 0, picture, value);
+  DisplayField(row, col, width, LeftFieldColour(fm, picture), 0, picture, value);
   if (choice) SetKey(CharKeyCode(' '), 0, "");
+}
+
+// Edits (or, validateOnly, checks) one field at (row, col). err := 1 when the value was refused
+// (validate-only) or passed as a warning.
+void EditField(Form& fm, int row, int col, int width, std::string& value,
+               const std::string& picture, const std::string& editList, int& key, int& err,
+               bool validateOnly) {
+  key = 0;
+  err = 0;
+  if (validateOnly) {
+    CheckField(fm, row, col, width, value, picture, editList, err);
+    return;
+  }
+  std::string typeText = FieldTypeText(picture, editList, width);
+  if (Has(picture, 'T')) {
+    EditToggle(fm, row, col, value, picture, typeText, key);
+  } else if (!Has(picture, 'P')) {
+    EditValue(fm, row, col, width, value, picture, editList, typeText, key, err);
+  }
 }
 
 // A radio group: the run of "B" fields around field f.
@@ -593,6 +620,153 @@ bool FieldValueValid(const std::string& picture, const std::string& editList, in
   return true;
 }
 
+namespace {
+
+// Whether the key list names F2 (the go-to mode is offered only then).
+bool OffersGoto(const std::string& keyList) {
+  size_t comma = keyList.find(',');
+  std::string f2;
+  if (comma != std::string::npos) {
+    size_t next = keyList.find(',', comma + 1);
+    f2 = keyList.substr(comma + 1, next == std::string::npos ? std::string::npos
+                                                             : next - comma - 1);
+  }
+  return !RTrimBlanksAndZeros(f2).empty();
+}
+
+// The caller's keys saved (unless key mode 3) and the form's own keys set and shown.
+void SetFormKeys(const FormOptions& options, const std::string& keyList,
+                 std::string& savedKeys) {
+  if (options.keyMode != 3) SaveKeys(savedKeys, options.keyMode == 0 ? 1 : 0);
+  for (int k : {kValUp, kValDown, kValPgUp, kValPgDn, kValCtrlHome, kValCtrlEnd}) {
+    SetKey(ExtendedKeyCode(k), k, "");
+  }
+  SetKey(ExtendedKeyCode(kValShiftTab), kValShiftTab, "");
+  SetKey(CharKeyCode('\t'), kValTab, "");
+  SetKey(CharKeyCode('\x1B'), kValEsc, "Esc=Cancel");
+  SetFunctionKeys(keyList);
+  ShowKeys();
+}
+
+// The current field edited as its picture says (nothing for an "X" field); key := the key that
+// left it.
+void EditCurrentField(Form& fm, int& field, int& key, int& status) {
+  key = 0;
+  if (Has(fm.Pic(field), 'X')) return;
+  ScrollForm(fm, field);
+  if (g_state.gotoMode && fm.gotoAvailable) {
+    GotoFieldNumber(fm, field, key, status);
+  } else if (fm.Pic(field) == "B") {
+    ChooseOne(fm, field, key);
+  } else {
+    int err = 0;
+    std::string list = fm.List(field);
+    EditField(fm, fm.ScreenRow(field), fm.ScreenCol(field), fm.Pos(field).width, fm.Val(field),
+              fm.Pic(field), list, key, err, false);
+  }
+}
+
+// F5: at once in key modes 2 and 3 (status := 1); else every field validated, and with all
+// passing field := 0 and the form handed to FormAcceptHook.
+void AcceptForm(Form& fm, int& field, int& key, int& status) {
+  if (fm.opt->keyMode == 2 || fm.opt->keyMode == 3) {
+    status = 1;
+    return;
+  }
+  int bad = ValidateForm(fm);
+  if (bad != 0) {
+    field = bad;
+    ScrollForm(fm, field);
+    DrawFormFields(fm);
+    scr::Beep();
+  } else {
+    field = 0;
+    CallHook(&FormHooks::FormAcceptHook, fm, key, field, status);
+  }
+}
+
+// The field the key moves to; dir := the direction to skip fields that cannot be edited in.
+void MoveByKey(Form& fm, int key, int& field, int& dir) {
+  dir = 1;
+  switch (key) {
+    case 0: case kValEnter: case kValTab: case kValDown:
+      if (field < fm.n) {
+        ++field;
+      } else if (fm.opt->noWrap == 0) {
+        field = 1;
+      }
+      break;
+    case kValShiftTab: case kValUp:
+      dir = -1;
+      if (field > 1) {
+        --field;
+      } else if (fm.opt->noWrap == 0) {
+        field = fm.n;
+      }
+      break;
+    case kValCtrlHome: field = 1; break;
+    case kValCtrlEnd: field = fm.n; dir = -1; break;
+    case kValPgUp: {
+      int row = fm.Pos(field).row;
+      int target = field;
+      for (int f = field - 1; f >= 1; --f) {
+        if (fm.Skipped(f)) continue;
+        target = f;
+        if (fm.Pos(f).row <= row - fm.rows) break;
+      }
+      field = target;
+      break;
+    }
+    case kValPgDn: {
+      dir = -1;
+      int row = fm.Pos(field).row;
+      int target = field;
+      for (int f = field + 1; f <= fm.n; ++f) {
+        if (fm.Skipped(f)) continue;
+        target = f;
+        if (fm.Pos(f).row >= row + fm.rows) break;
+      }
+      field = target;
+      break;
+    }
+    case kValF2:
+      g_state.gotoMode = !g_state.gotoMode;
+      if (!g_state.gotoMode) DrawPromptLine(fm);
+      break;
+    default:
+      break;
+  }
+}
+
+// Past the fields that cannot be edited in, in direction dir; without wrapping the move stops
+// next to where it started.
+void SkipToEditable(const Form& fm, int& field, int dir) {
+  int moveEnd = field;
+  bool wrapped = false;
+  for (int i = 0; i < fm.n && fm.Skipped(field); ++i) {
+    field += dir;
+    if (field > fm.n) {
+      field = 1;
+      wrapped = true;
+    } else if (field < 1) {
+      field = fm.n;
+      wrapped = true;
+    }
+  }
+  if (wrapped && fm.opt->noWrap != 0) field = moveEnd + (dir < 0 ? 1 : -1);
+}
+
+// The scroll markers put back and the caller's keys restored.
+void EndForm(Form& fm, const std::string& savedKeys) {
+  if (fm.markerCol != 0) {
+    DisplayField(fm.top, fm.markerCol, 1, fm.cls, 0, "", fm.savedTop);
+    DisplayField(fm.top + fm.rows - 1, fm.markerCol, 1, fm.cls, 0, "", fm.savedBottom);
+  }
+  if (fm.opt->keyMode != 3) RestoreKeys(savedKeys);
+}
+
+}  // namespace
+
 int FormEdit(const std::string& formId, const FormOptions& options,
              const std::vector<std::string>& labels, int& field,
              std::vector<FieldPosition>& positions, std::vector<std::string>& pictures,
@@ -616,145 +790,35 @@ int FormEdit(const std::string& formId, const FormOptions& options,
   if (field <= 0 || field > fm.n) field = 1;
   while (fm.Skipped(field)) field = field % fm.n + 1;
 
-  {
-    size_t comma = keyList.find(',');
-    std::string f2;
-    if (comma != std::string::npos) {
-      size_t next = keyList.find(',', comma + 1);
-      f2 = keyList.substr(comma + 1, next == std::string::npos ? std::string::npos
-                                                               : next - comma - 1);
-    }
-    fm.gotoAvailable = !RTrimBlanksAndZeros(f2).empty();
-  }
+  fm.gotoAvailable = OffersGoto(keyList);
   SetFormWindow(fm);
   ScrollForm(fm, field);
   std::string savedKeys;
-  if (options.keyMode != 3) SaveKeys(savedKeys, options.keyMode == 0 ? 1 : 0);
-  for (int k : {kValUp, kValDown, kValPgUp, kValPgDn, kValCtrlHome, kValCtrlEnd}) {
-    SetKey(ExtendedKeyCode(k), k, "");
-  }
-  SetKey(ExtendedKeyCode(kValShiftTab), kValShiftTab, "");
-  SetKey(CharKeyCode('\t'), kValTab, "");
-  SetKey(CharKeyCode('\x1B'), kValEsc, "Esc=Cancel");
-  SetFunctionKeys(keyList);
-  ShowKeys();
+  SetFormKeys(options, keyList, savedKeys);
 
   int key = 0, status = 0;
   CallHook(&FormHooks::FormStartHook, fm, key, field, status);
   while (key != kValEsc && field >= 1 && field <= fm.n && status == 0) {
     CallHook(&FormHooks::FieldEnterHook, fm, key, field, status);
     if (status != 0 || field < 1 || field > fm.n) break;
-    key = 0;
-    if (!Has(fm.Pic(field), 'X')) {
-      ScrollForm(fm, field);
-      if (g_state.gotoMode && fm.gotoAvailable) {
-        GotoFieldNumber(fm, field, key, status);
-        if (status != 0) break;
-      } else if (fm.Pic(field) == "B") {
-        ChooseOne(fm, field, key);
-      } else {
-        int err = 0;
-        std::string list = fm.List(field);
-        EditField(fm, fm.ScreenRow(field), fm.ScreenCol(field), fm.Pos(field).width,
-                  fm.Val(field), fm.Pic(field), list, key, err, false);
-      }
-    }
-    if (key != kValEsc && status == 0) {
+    EditCurrentField(fm, field, key, status);
+    if (status != 0) break;
+    if (key != kValEsc) {
       CallHook(&FormHooks::FieldExitHook, fm, key, field, status);
       if (status != 0) break;
     }
     if (field < 1 || field > fm.n) break;
-    int moveEnd = 0;
+    if (key == kValF5) {
+      AcceptForm(fm, field, key, status);
+      if (field == 0 || status != 0) break;
+      continue;
+    }
     int dir = 1;
-    bool afterF5 = false;
-    switch (key) {
-      case 0: case kValEnter: case kValTab: case kValDown:
-        if (field < fm.n) {
-          ++field;
-        } else if (options.noWrap == 0) {
-          field = 1;
-        }
-        break;
-      case kValShiftTab: case kValUp:
-        dir = -1;
-        if (field > 1) {
-          --field;
-        } else if (options.noWrap == 0) {
-          field = fm.n;
-        }
-        break;
-      case kValCtrlHome: field = 1; break;
-      case kValCtrlEnd: field = fm.n; dir = -1; break;
-      case kValPgUp: {
-        int row = fm.Pos(field).row;
-        int target = field;
-        for (int f = field - 1; f >= 1; --f) {
-          if (fm.Skipped(f)) continue;
-          target = f;
-          if (fm.Pos(f).row <= row - fm.rows) break;
-        }
-        field = target;
-        break;
-      }
-      case kValPgDn: {
-        dir = -1;
-        int row = fm.Pos(field).row;
-        int target = field;
-        for (int f = field + 1; f <= fm.n; ++f) {
-          if (fm.Skipped(f)) continue;
-          target = f;
-          if (fm.Pos(f).row >= row + fm.rows) break;
-        }
-        field = target;
-        break;
-      }
-      case kValF2:
-        g_state.gotoMode = !g_state.gotoMode;
-        if (!g_state.gotoMode) DrawPromptLine(fm);
-        break;
-      case kValF5:
-        afterF5 = true;
-        if (options.keyMode == 2 || options.keyMode == 3) {
-          status = 1;
-          break;
-        }
-        {
-          int bad = ValidateForm(fm);
-          if (bad != 0) {
-            field = bad;
-            ScrollForm(fm, field);
-            DrawFormFields(fm);
-            scr::Beep();
-          } else {
-            field = 0;
-            CallHook(&FormHooks::FormAcceptHook, fm, key, field, status);
-          }
-        }
-        break;
-      default:
-        break;
-    }
-    if (field == 0 || status != 0) break;
-    if (afterF5) continue;
-    moveEnd = field;
-    bool wrapped = false;
-    for (int i = 0; i < fm.n && fm.Skipped(field); ++i) {
-      field += dir;
-      if (field > fm.n) {
-        field = 1;
-        wrapped = true;
-      } else if (field < 1) {
-        field = fm.n;
-        wrapped = true;
-      }
-    }
-    if (wrapped && options.noWrap != 0) field = moveEnd + (dir < 0 ? 1 : -1);
+    MoveByKey(fm, key, field, dir);
+    if (field == 0) break;
+    SkipToEditable(fm, field, dir);
   }
-  if (fm.markerCol != 0) {
-    DisplayField(fm.top, fm.markerCol, 1, fm.cls, 0, "", fm.savedTop);
-    DisplayField(fm.top + fm.rows - 1, fm.markerCol, 1, fm.cls, 0, "", fm.savedBottom);
-  }
-  if (options.keyMode != 3) RestoreKeys(savedKeys);
+  EndForm(fm, savedKeys);
   if (field == 0 && status == 0 && key != kValEsc) key = kValF5;
   return key;
 }
