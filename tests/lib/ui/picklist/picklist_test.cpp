@@ -4,10 +4,13 @@
 #include <string>
 #include <vector>
 
+#include "lib/system/btrieve.h"
 #include "lib/system/wiring.h"
 #include "lib/ui/codelist.h"
+#include "lib/ui/codelist_btv.h"
 #include "lib/ui/keytable.h"
 #include "lib/ui/picklist.h"
+#include "platform/recmgr/recmgr.h"
 #include "tests/support/ui_fixture.h"
 
 namespace {
@@ -448,6 +451,25 @@ TEST_F(PickListTest, WithoutCodeInputOnlyKeysWork) {
   std::string value;
   EXPECT_EQ(Run("Down Enter", lc, value), 0);
   EXPECT_EQ(value, "B2");
+}
+
+// The store is chosen at run time: the same list works over the record-manager work file.
+TEST_F(PickListTest, RecordManagerStoreAnswersTheSameList) {
+  recmgr::ResetRecMgrState();
+  ResetBtrieveState();
+  ScopedWiring<CodeListHooks> store(CodeListHooks{.store = kCodeListRecordManager});
+  Build(kABC, kCLCreateFile);
+  EXPECT_EQ(CodeLists().slots[lc_.slot].state, 2);       // a record-manager work file
+  EXPECT_EQ(PlainCodeLists().slots[lc_.slot].state, 0);  // the plain store is untouched
+  ListControl lc = Single();
+  std::string value;
+  EXPECT_EQ(Run("Down Down Enter", lc, value), 0);
+  EXPECT_EQ(value, "C3");
+  std::string c, m, d;
+  int i = 0;
+  EXPECT_EQ(SetCodeList(kCLDelete, c, m, d, i, lc_.slot), 0);
+  EXPECT_EQ(CodeLists().slots[lc_.slot].state, 0);
+  ResetBtrieveState();
 }
 
 }  // namespace
