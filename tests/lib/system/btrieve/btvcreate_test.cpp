@@ -4,10 +4,22 @@
 #include "lib/system/btrieve.h"
 #include "lib/system/trace.h"
 #include "platform/dos/basicfile.h"
-#include "tests/lib/calc/batch/batch_fixture.h"
+#include "platform/recmgr/recmgr.h"
+#include "tests/support/group_workstation.h"
 #include "tests/support/trace_lines.h"
 
 namespace {
+
+// A workstation with group ABC; the record manager's state fresh before and after.
+struct BtvGroup {
+  BtvGroup() { Reset(); }
+  ~BtvGroup() { Reset(); }
+  static void Reset() {
+    recmgr::ResetRecMgrState();
+    ResetBtrieveState();
+  }
+  testenv::GroupWorkstation group;
+};
 
 int U16(const std::string& s, size_t at) {
   return static_cast<unsigned char>(s[at]) | (static_cast<unsigned char>(s[at + 1]) << 8);
@@ -104,7 +116,7 @@ int RecordCount(const std::string& file, int& recLen) {
 }
 
 TEST(BtvCreate, CreateHandlesAnExistingFile) {
-  batchfix::Group g;
+  BtvGroup g;
   const std::string file = "F:\\QVDATA\\ABC\\TEST.BTV";
   const std::string spec = BTFileSpec(10, 1, 1, 0, 0) + BTKeySpec(1, 4, 0, 0, 0, 0);
   ASSERT_EQ(CreateBtrieveFile(file, spec, 1), 0);  // new file, noOverwrite does not matter
@@ -126,7 +138,7 @@ TEST(BtvCreate, CreateHandlesAnExistingFile) {
 }
 
 TEST(BtvCreate, BlankPaddedNameAndBadSpecification) {
-  batchfix::Group g;
+  BtvGroup g;
   // A fixed-width name field: the blanks after the name are not part of it.
   std::string padded = "F:\\QVDATA\\ABC\\PAD.BTV" + std::string(12, ' ');
   std::string spec = BTFileSpec(10, 1, 1, 0, 0) + BTKeySpec(1, 4, 0, 0, 0, 0);
@@ -139,7 +151,7 @@ TEST(BtvCreate, BlankPaddedNameAndBadSpecification) {
 }
 
 TEST(BtvCreate, StatOfAClosedSlotFails) {
-  batchfix::Group g;
+  BtvGroup g;
   std::string buf;
   EXPECT_NE(BtStat(5, buf), 0);
   EXPECT_EQ(buf.size(), 80u);
@@ -150,7 +162,7 @@ TEST(BtvCreate, StatOfAClosedSlotFails) {
 namespace {
 
 TEST(BtvCreate, FailedDeleteIsTrappedAndTraced) {
-  batchfix::Group g;
+  BtvGroup g;
   const std::string file = "F:\\QVDATA\\ABC\\RO.BTV";
   const std::string spec = BTFileSpec(10, 1, 1, 0, 0) + BTKeySpec(1, 4, 0, 0, 0, 0);
   ASSERT_EQ(CreateBtrieveFile(file, spec, 0), 0);
