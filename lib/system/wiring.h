@@ -29,10 +29,13 @@
 //     Wire(ListHooks{.AfterSelectKey = MyAfterKey});
 //     Wire(EntityListHooks{.EtpInit = MyEtpInit});
 //     Wire(CodeListHooks{.store = kCodeListRecordManager});
+//     Wire(PrinterSelectHooks{.downloadFonts = MyFontDownload});
 //     StartProgramOrExit("MCDEFINE");
 //     ...
+// (a program with a screen leaves TraceHooks to lib/ui; one without may wire its own line sink).
 // A test wires for its own lifetime and gets the earlier wiring back:
 //   ScopedWiring<FormHooks> hooks(FormHooks{.FormStartHook = Preset});
+//   ScopedWiring<TraceHooks> sink(TraceHooks{.line = CaptureLine});
 // A module of a library above lib/system with program-wide state, in its .cpp:
 //   namespace { const StartupReset kStartupReset(ResetMyModuleState); }
 #pragma once
