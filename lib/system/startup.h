@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "lib/system/wiring.h"  // StartupReset
+
 // Exit code of a program whose start-up was refused (bad WSID, refused common data).
 constexpr int kStartRefusedExitCode = 2;
 // Exit code of a program that ends after a failure with no return program to hand over to (it
@@ -27,14 +29,7 @@ void StartProgramOrExit(const std::string& traceName);
 // Every lib/system module state (and the platform states below them) back to its start.
 void ResetSystemModules();
 
-// A module of a library above this one registers the reset of its program-wide state, so that
-// start-up brings every module a program links back to its start (a static object in the
-// module's own source file: it exists exactly when the module is linked).
-struct StartupReset {
-  explicit StartupReset(void (*reset)());
-};
-
-// ResetSystemModules and every registered reset.
+// ResetSystemModules and every registered reset (StartupReset, lib/system/wiring.h).
 void ResetAllModules();
 
 // Runs dosProgram in place of this program, handing over the common data. Returns only on

@@ -9,6 +9,7 @@
 #include "lib/system/dosfile.h"
 #include "lib/system/sysctl.h"
 #include "lib/system/trace.h"
+#include "lib/system/wiring.h"
 #include "lib/ui/screen_output.h"
 #include "platform/device/critical_error.h"
 #include "platform/ems/handles.h"
@@ -40,7 +41,9 @@ struct Installer {
 
 }  // namespace
 
-void InstallDiagnosticScreen() { ScreenOutput().showDiagnosticScreen = &ShowDiagnosticScreen; }
+void InstallDiagnosticScreen() {
+  Wired<DiagnosticHooks>().showDiagnosticScreen = &ShowDiagnosticScreen;
+}
 
 std::string DiagnosticMemoryFigures() {
   // No fixed far heap or string pool here: each reports the memory the system has available,
@@ -55,14 +58,14 @@ std::string DiagnosticMemoryFigures() {
   std::string stack = NumText(std::clamp(FreeStackBytes(), 0L, kSegment));
   int ems = EmsPageCount();
   int free = ems - EmsPagesInUse();
-  return far + "/" + str + "|" + str + "/" + str + "/" + stack + "/" + SysCtlFld(99) + "|" +
+  return far + "/" + str + "|" + str + "/" + str + "/" + stack + "/" + SysCtlFld(kFldEmsPages) + "|" +
          (ems > 0 ? NumText(free < 0 ? 0 : free) : std::string("noEMM"));
 }
 
 void ShowOtherInformation(int row) {
   std::string rule(31, static_cast<char>(196));
   Put(row, 1, 80, 1, rule + " Other Information " + rule);
-  Put(row, 2, 11, 7, " Rel:" + SysCtlFld(1));
+  Put(row, 2, 11, 7, " Rel:" + SysCtlFld(kFldRelease));
   const TraceState& t = Trace();
   const device::LastDeviceError& dev = device::LastDevice();
   const char* labels[5] = {"LAST DOSFile ERR/FILE", "LAST BTRIEVE ERR/FILE", "LAST RUNTIME ERR(DEV)",

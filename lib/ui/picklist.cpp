@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "lib/system/trace.h"
+#include "lib/system/wiring.h"
 #include "lib/ui/codelist.h"
 #include "lib/ui/helpview.h"
 #include "lib/ui/keytable.h"
@@ -456,7 +457,7 @@ int SelectFromList(std::string& value, ListControl& lc, const std::string& title
     if (s.cur > 0 && GetEntry(s, s.cur, cur)) code = RTrim(cur.code);
     if (s.err != 0) break;
     int flag = 0;
-    BeforeSelectKey(code, lc, flag);
+    if (auto hook = Wired<ListHooks>().BeforeSelectKey) hook(code, lc, flag);
     int beforeFlag = flag;
     if (flag == 0) {
       int key = 0;
@@ -473,7 +474,7 @@ int SelectFromList(std::string& value, ListControl& lc, const std::string& title
     } else if (flag == 2) {
       value = code;
     }
-    AfterSelectKey(code, lc, flag);
+    if (auto hook = Wired<ListHooks>().AfterSelectKey) hook(code, lc, flag);
     bool endAfter = flag != 0 && !(beforeFlag == -1 && flag == -1);
     if (lc.currentIndex != s.cur || lc.cursorRow != CurRow(s)) {
       s.cur = std::clamp(lc.currentIndex, s.count > 0 ? 1 : 0, s.count);

@@ -7,6 +7,7 @@
 #include "lib/calc/calcerror.h"
 #include "lib/calc/treewalk.h"
 #include "lib/entitydb/entity_files.h"
+#include "lib/system/guard.h"
 #include "lib/system/startup.h"
 #include "lib/system/sysctl.h"
 #include "lib/system/trace.h"
@@ -22,13 +23,13 @@ int main() {
 
   int result = 0;
   try {
-    result = CalcInit(SysCtlFld(17), SysCtlFld(8));
+    result = CalcInit(SysCtlFld(kFldCurrentState), SysCtlFld(kFldCurrentEntity));
   } catch (...) {
     // Whatever went wrong inside, the caller still finds a result in field 106.
-    result = 51;
+    result = kErrInternal;
     TrapModuleError(kCalcInitModuleName, result, 0);
   }
-  SetSysCtlFld(106, NumText(result), "");
+  SetSysCtlFld(kFldLastProgramStatus, NumText(result), "");
   SetSysCtlFld(107, "0", "");
   SetSysCtlFld(112, "0", "W");
 

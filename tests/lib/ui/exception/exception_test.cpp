@@ -11,6 +11,7 @@
 #include "lib/system/startup.h"
 #include "lib/system/sysctl.h"
 #include "lib/system/trace.h"
+#include "lib/system/wiring.h"
 #include "lib/ui/diagscreen.h"
 #include "lib/ui/exception.h"
 #include "lib/ui/keytable.h"
@@ -255,7 +256,7 @@ TEST_F(ExceptionTest, DiagnosticScreenListsOpenFiles) {
   Start("", true);
   int slot = 0, len = 0;
   std::string key = "C:\\QV\\LWFSEH ";
-  ASSERT_EQ(BtrieveFar(0, slot, nullptr, len, key, 0), 0);
+  ASSERT_EQ(BtrieveFar(kOpOpen, slot, nullptr, len, key, 0), 0);
   std::vector<int> numbers;
   for (const char* n : {"C:\\QV\\A.TXT", "C:\\QV\\B.TXT"}) {
     int fileNo = 0, mode = 2, recLen = 0;
@@ -281,7 +282,7 @@ TEST_F(ExceptionTest, DiagnosticScreenListsOpenFiles) {
 
 TEST_F(ExceptionTest, TracePromptAnswerHReachesTheDiagnosticScreen) {
   ResetScreenOutput();
-  EXPECT_EQ(ScreenOutput().showDiagnosticScreen, &ShowDiagnosticScreen);
+  EXPECT_EQ(Wired<DiagnosticHooks>().showDiagnosticScreen, &ShowDiagnosticScreen);
 }
 
 TEST_F(ExceptionTest, AltQEndsTheProgramOrRunsTheReturnProgram) {

@@ -4,9 +4,13 @@
 #include <string>
 #include <vector>
 
+#include "lib/system/btrieve.h"
+#include "lib/system/wiring.h"
 #include "lib/ui/codelist.h"
+#include "lib/ui/codelist_btv.h"
 #include "lib/ui/keytable.h"
 #include "lib/ui/picklist.h"
+#include "platform/recmgr/recmgr.h"
 #include "tests/support/ui_fixture.h"
 
 namespace {
@@ -15,8 +19,6 @@ namespace {
 std::function<void(std::string&, ListControl&, int&)> g_before;
 std::function<void(std::string&, ListControl&, int&)> g_after;
 int g_beforeCalls = 0;
-
-}  // namespace
 
 int BeforeSelectKey(std::string& code, ListControl& lc, int& flag) {
   ++g_beforeCalls;
@@ -27,8 +29,6 @@ int AfterSelectKey(std::string& code, ListControl& lc, int& flag) {
   if (g_after) g_after(code, lc, flag);
   return 0;
 }
-
-namespace {
 
 const char kMarked = kCodeListMarked;
 const char kNoSelect = kCodeListUnselectable;
@@ -41,7 +41,7 @@ struct Item {
 
 class PickListTest : public ::testing::Test {
  protected:
-  PickListTest() {
+  PickListTest() : wiring_(ListHooks{BeforeSelectKey, AfterSelectKey}) {
     g_before = nullptr;
     g_after = nullptr;
     g_beforeCalls = 0;
@@ -52,6 +52,8 @@ class PickListTest : public ::testing::Test {
     g_before = nullptr;
     g_after = nullptr;
   }
+
+  ScopedWiring<ListHooks> wiring_;
 
   // A list in the store, finished as a program finishes it.
   void Build(const std::vector<Item>& items, int createOp = kCLCreateMemory) {
@@ -501,6 +503,25 @@ TEST_F(PickListTest, WithoutCodeInputOnlyKeysWork) {
   std::string value;
   EXPECT_EQ(Run("Down Enter", lc, value), 0);
   EXPECT_EQ(value, "B2");
+}
+
+// The store is chosen at run time: the same list works over the record-manager work file.
+TEST_F(PickListTest, RecordManagerStoreAnswersTheSameList) {
+  recmgr::ResetRecMgrState();
+  ResetBtrieveState();
+  ScopedWiring<CodeListHooks> store(CodeListHooks{.store = kCodeListRecordManager});
+  Build(kABC, kCLCreateFile);
+  EXPECT_EQ(CodeLists().slots[lc_.slot].state, 2);       // a record-manager work file
+  EXPECT_EQ(PlainCodeLists().slots[lc_.slot].state, 0);  // the plain store is untouched
+  ListControl lc = Single();
+  std::string value;
+  EXPECT_EQ(Run("Down Down Enter", lc, value), 0);
+  EXPECT_EQ(value, "C3");
+  std::string c, m, d;
+  int i = 0;
+  EXPECT_EQ(SetCodeList(kCLDelete, c, m, d, i, lc_.slot), 0);
+  EXPECT_EQ(CodeLists().slots[lc_.slot].state, 0);
+  ResetBtrieveState();
 }
 
 }  // namespace
