@@ -17,6 +17,7 @@ constexpr Program kPrograms[] = {
     {"treewalk", "TREEWALK.EXE"},
     {"sumcheck", "SUMCHECK.EXE"},
     {"rmstop", "RMSTOP.EXE"},
+    {"mcdefine", "MCDEFINE.EXE"},
 };
 
 int InstallPrograms(SampleContext& ctx) {
