@@ -65,6 +65,8 @@ int RunDialog(const std::string& title, const std::string& helpId,
   opt.leftColumn = left + 1;
   opt.width = width - 2;
   opt.colourClass = 4;
+  // F5 takes the buttons as they stand: nothing in a dialog needs validating.
+  opt.keyMode = 2;
   int field = 1;
   int key = FormEdit(helpId, opt, labels, field, positions, pictures, {}, values,
                      "Help,,,,Accept");
@@ -377,7 +379,10 @@ int HNRptSel(int mode, std::string& options, FlowArray& flow, int& cur, int& cou
     result = FederalOptionScreen(options, choices, dialogs);
     if (result != 0 && result != 27) return result;
   }
-  if (choices.detail == 'N') dialogs = FederalDialogs{};
+  if (choices.detail == 'N') {
+    dialogs.pos8 = 'N';
+    dialogs.pos13 = dialogs.pos14 = ' ';
+  }
   std::string built =
       BuildFederalOptions(choices, dialogs, os.structure, os.flags.empty() || os.flags[0] == 'N');
   options = built;
