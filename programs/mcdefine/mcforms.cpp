@@ -347,19 +347,15 @@ void DeleteGroup(int& index, std::vector<std::string>& values) {
   if (b != 2) return;
   std::string text;
   std::string code = values[0];
+  // The header and every request go together: requests left behind a deleted header would
+  // come back with the next group of that code.
+  DeleteBatchGroup(s.batchSlot, code, s.manager);
   index = FindListCode(code, s.groups, text);
   if (index > 0) {
     std::string c, m, t;
     GetListEntry(s.groups, index, c, m, t);
     SetListEntry(s.groups, index, c, std::string(1, kMarkSelected), t);
     DeleteSelectedRequests(kCLCreateCodeOrder, s.groups, 0, true);
-    std::string keepCode = s.code;
-    s.code = Fit(code, 3);
-    BuildMultiTable(s.code);
-    MarkAllEntries(1, s.requests.slot);
-    DeleteSelectedRequests(kCLCreateFile, s.requests, 1, true);
-    DeleteList(s.requests);
-    s.code = keepCode;
   }
   values[0].clear();
   values[1].clear();

@@ -139,6 +139,67 @@ TEST(McDefineE2E, DefinesAGroupAndQueuesTheRunner) {
   EXPECT_EQ(in.Holder("NEW", "HN"), "   ");
 }
 
+// Short sessions on the sample's groups and the records they leave.
+TEST(McDefineE2E, EditingSessionsLeaveTheirRecords) {
+  struct Case {
+    const char* name;
+    const char* manager;
+    const char* keys;
+    const char* prefix;
+    std::vector<std::string> records;
+  };
+  const std::vector<Case> cases = {
+      {"ThreeEntitiesPickedGiveAllEntities", "HN",
+       "\"NEW\"\nEnter\n\"N\"\nF5\n\"1\"\nEnter\nF6\nEnter\nEnter\nEnter\nF5\nF5\nF5\nEsc\nEsc\n",
+       "NEWHN",
+       {Rec("NEWHN000", "   ", "  ", "N"), Rec("NEWHN001", "***", "FD", "FNLNNFDNN0 S  N11")}},
+      {"StarSelectorIsBlankPadded", "HN",
+       "\"NEW\"\nEnter\n\"N\"\nF5\n\"1\"\nEnter\n\"*E\"\nF5\nF5\nEsc\nEsc\n", "NEWHN",
+       {Rec("NEWHN000", "   ", "  ", "N"), Rec("NEWHN001", "*  ", "FD", "FNLNNFDNN0 S  N11")}},
+      {"NewRequestNeverCompletedGoesAgain", "HN",
+       "\"NEW\"\nEnter\n\"N\"\nF5\n\"1\"\nEnter\nEsc\nEsc\nEsc\n", "NEWHN",
+       {Rec("NEWHN000", "   ", "  ", "N")}},
+      {"NewSequenceRefusedWhileRequestsAreSelected", "HN",
+       "\"_YE\"\nEnter\nF5\nEnter\n\"7\"\nEnter\nEsc\nEsc\n", "_YEHN",
+       {Rec("_YEHN000", "   ", "  ", "YEAR END FEDERAL RETURNS"),
+        Rec("_YEHN001", "100", "FD", "FYLYAFDSN0 CN"), Rec("_YEHN002", "*  ", "FD", "FNLNNFDNN0 SN"),
+        Rec("_YEHN003", "300", "FD", "FNLYNFDDN0XSN")}},
+      {"DeletingASelectedRequest", "HN",
+       "\"_YE\"\nEnter\nF5\nDown\nEnter\nF4\nRight\nEnter\nEsc\nEsc\n", "_YEHN",
+       {Rec("_YEHN000", "   ", "  ", "YEAR END FEDERAL RETURNS"),
+        Rec("_YEHN001", "100", "FD", "FYLYAFDSN0 CN"),
+        Rec("_YEHN003", "300", "FD", "FNLYNFDDN0XSN")}},
+      {"DeletingAGroupTakesItsRequests", "HN", "\"_YE\"\nEnter\nF4\nRight\nEnter\nEsc\n",
+       "_YEHN", {}},
+      {"CopyingTakesThisManagersRequests", "HN",
+       "\"CPY\"\nEnter\n\"COPY\"\nF7\nEnter\nEsc\nEsc\n", "CPY",
+       {Rec("CPYHN000", "   ", "  ", "COPY"), Rec("CPYHN001", "** ", "FD", "FNNNNFDNN0 YN")}},
+      {"ChangedStateResetsTheOptions", "JR",
+       "\"_ST\"\nEnter\nF5\nDown\nEnter\nF5\n\"200\"\nEnter\n\"NY\"\nF5\nEsc\nEsc\nEsc\n",
+       "_STJR",
+       {Rec("_STJR000", "   ", "  ", "STATE RETURNS ALL STATES"),
+        Rec("_STJR001", "***", "**", "SNYNN  NYN XNLN"),
+        Rec("_STJR002", "200", "NY", "SNYNN  NYN XNLN")}},
+      {"StateRequestBecomesAVoucher", "JR",
+       "\"_ST\"\nEnter\nF5\nDown\nEnter\nF5\nF5\nF5\nEnter\nUp\n\"V\"\nEnter\nF5\nEsc\nEsc\n",
+       "_STJR",
+       {Rec("_STJR000", "   ", "  ", "STATE RETURNS ALL STATES"),
+        Rec("_STJR001", "***", "**", "SNYNN  NYN XNLN"),
+        Rec("_STJR002", "200", "CA", "SNLNNCANNN VNLN")}},
+  };
+  for (const Case& c : cases) {
+    Installation in;
+    in.SetField(18, c.manager);
+    EXPECT_EQ(in.Run(c.keys), 0) << c.name << in.Output();
+    EXPECT_EQ(in.Records(c.prefix), c.records) << c.name;
+    EXPECT_EQ(in.Records(std::string(c.prefix).substr(0, 3) + c.manager + "000").empty()
+                  ? "   "
+                  : in.Holder(std::string(c.prefix).substr(0, 3), c.manager),
+              "   ")
+        << c.name;
+  }
+}
+
 TEST(McDefineE2E, CalcAfterTheRunningStepKeepsItCurrent) {
   Installation in;
   // A step of the manager is running (entry 1, current) with stale steps after it.
