@@ -52,7 +52,8 @@ int main() {
       s.failed = true;
     }
     GiveGroupBack();
-    if (CloseEntityFiles() != 0) ProgramException("Error closing database.", st, kMcDefineModule);
+    int dst = CloseEntityFiles();
+    if (dst != 0) ProgramException("Error closing database.", dst, kMcDefineModule);
     int cst = CloseBatchFile(s.batchSlot);
     if (cst != 0) ProgramException("Error Closing Multi-Calc File", cst, kMcDefineModule);
   }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "lib/calc/batchwork.h"
+#include "lib/calc/coprocessor.h"
 #include "lib/calc/fedoptions.h"
 #include "lib/calc/flowlist.h"
 #include "lib/calc/optscreen.h"
@@ -197,6 +198,61 @@ TEST_F(OptionScreenTest, StructureListForADefinitionStartsWithAllStates) {
   ASSERT_EQ(SetCodeList(kCLGetEntry, code, mark, desc, index, lc.slot), 0);
   EXPECT_EQ(code.substr(0, 2), "CA");
   SetCodeList(kCLDelete, code, mark, desc, index, lc.slot);
+}
+
+TEST_F(OptionScreenTest, SingleCalculationWritesTheControlFile) {
+  Keys("F5\n");
+  FlowArray flow{};
+  int cur = 0, count = 0;
+  std::string options;
+  EXPECT_EQ(HNRptSel(0, options, flow, cur, count), 0);
+  EXPECT_EQ(options, "FNNNNFDNN0 S  N");
+  EXPECT_EQ(testenv::ReadFile(work() + "HNCLC01"), testenv::CrLfText({"FNNNNFDNN0 S  N"}));
+  EXPECT_EQ(count, 0);
+}
+
+TEST_F(OptionScreenTest, SingleCalculationWithDivisionsStartsTheDivisionalRun) {
+  SetSysCtlFld(8, "300", "");
+  Keys("F5\nF5\n");  // the screen, then the white-paper dialog (divisions displayed)
+  FlowArray flow{};
+  int cur = 0, count = 0;
+  const std::string mecfr = kMecfrCodes;
+  std::string options = "FNLYNFDNN0 S  N" + mecfr;
+  EXPECT_EQ(HNRptSel(0, options, flow, cur, count), 0);
+  EXPECT_EQ(options, "FNLYNFDNN0 S  N" + mecfr);
+  EXPECT_EQ(testenv::ReadFile(work() + "HNCLC01"), "");
+  EXPECT_EQ(testenv::ReadFile(work() + "WKBTCH01.TMP"),
+            testenv::CrLfText({"FDC   Federal Divisional MECFR", "300FDFNLNNFDNN0 S  N11",
+                               "300FDFNNYNFDNN0 SNNN" + mecfr}));
+  ASSERT_EQ(count, 2);
+  EXPECT_EQ(flow[1].id, 7000);
+  EXPECT_EQ(flow[2].id, 6450);
+}
+
+TEST_F(OptionScreenTest, SingleCalculationNeedsTheCoprocessor) {
+  Keys("Enter\n");
+  SetCoprocessorChecks({[] { return 1; }, [] { return 0; }});
+  FlowArray flow{};
+  int cur = 0, count = 0;
+  std::string options = kFederalDefaultOptions;
+  EXPECT_EQ(HNRptSel(0, options, flow, cur, count), 1);
+  EXPECT_NE(Screen().find("Math co-processor chip is not installed OR is disabled."),
+            std::string::npos);
+  std::string state = kStateDefaultOptions;
+  Keys("Enter\n");
+  EXPECT_EQ(JRRptSel("100", "CA", 0, state), 1);
+  EXPECT_EQ(state, kStateDefaultOptions);
+  SetCoprocessorChecks({});
+  EXPECT_NE(CoprocessorInstalled(), 0);
+  EXPECT_NE(CoprocessorProbe(), 0);
+}
+
+TEST_F(OptionScreenTest, StateSingleCalculationWritesTheControlFile) {
+  Keys("F5\n");
+  std::string options;
+  EXPECT_EQ(JRRptSel("100", "CA", 0, options), 0);
+  EXPECT_EQ(options, "SNLNNCANNN YNLN");
+  EXPECT_EQ(testenv::ReadFile(work() + "HNCLC01"), testenv::CrLfText({"SNLNNCANNN YNLN"}));
 }
 
 TEST_F(OptionScreenTest, DivisionalRunQueuesOutputBeforeRunner) {
