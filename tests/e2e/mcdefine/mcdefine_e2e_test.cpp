@@ -254,6 +254,21 @@ TEST(McDefineE2E, ReservationIsReleasedOnEveryWayOut) {
   EXPECT_EQ(in.Holder("_YE", "HN"), "   ");
 }
 
+TEST(McDefineE2E, BatchTableWithoutTemplateEndsAsFailed) {
+  Installation in;
+  fs::remove(in.batchTable());
+  fs::remove(in.root() + "/f/QV/DBBCHREC.BTV");
+  EXPECT_EQ(in.Run("Esc\nEnter\n"), 1) << in.Output();  // the status help, then the screen
+  EXPECT_NE(in.Screen().find("Error opening database."), std::string::npos) << in.Screen();
+}
+
+TEST(McDefineE2E, FirstUseCopiesTheTemplate) {
+  Installation in;
+  fs::remove(in.batchTable());
+  ASSERT_EQ(in.Run("\"NEW\"\nEnter\n\"FIRST\"\nF5\nEsc\nEsc\n"), 0) << in.Output();
+  EXPECT_EQ(in.Records("NEWHN"), (std::vector<std::string>{Rec("NEWHN000", "   ", "  ", "FIRST")}));
+}
+
 TEST(McDefineE2E, AWorkFileThatCannotBeWrittenQueuesNothing) {
   Installation in;
   fs::create_directories(in.work() + "WKBTCH01.TMP");

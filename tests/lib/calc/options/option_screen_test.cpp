@@ -247,6 +247,20 @@ TEST_F(OptionScreenTest, SingleCalculationNeedsTheCoprocessor) {
   EXPECT_NE(CoprocessorProbe(), 0);
 }
 
+TEST_F(OptionScreenTest, NomathSkipsBothCoprocessorChecks) {
+  SetCoprocessorChecks({[] { return 0; }, [] { return 0; }});
+  {
+    testenv::ScopedEnv nomath("NOMATH", "x");
+    EXPECT_EQ(RequireCoprocessor(), 0);
+  }
+  {
+    testenv::ScopedEnv nomath("NOMATH", "");
+    Keys("Enter\n");
+    EXPECT_EQ(RequireCoprocessor(), 1);
+  }
+  SetCoprocessorChecks({});
+}
+
 TEST_F(OptionScreenTest, StateSingleCalculationWritesTheControlFile) {
   Keys("F5\n");
   std::string options;
