@@ -137,6 +137,15 @@ TEST(McDefineE2E, DefinesAGroupAndQueuesTheRunner) {
   EXPECT_EQ(in.Field(219), std::string(10, ' '));
   // The group is free again once the run is handed over.
   EXPECT_EQ(in.Holder("NEW", "HN"), "   ");
+
+  // Opened again, the group shows its requests.
+  EXPECT_NE(in.Run("\"NEW\"\nEnter\nF5\n"), 0);
+  std::string screen = in.Screen();
+  for (const char* line : {"001  100  FD  Con Ret Laser to Facility",
+                           "002  *    FD  Sgl Ret Laser to Facility",
+                           "003  300  FD  Sgl Ret Laser Paper MECFR to Facility"}) {
+    EXPECT_NE(screen.find(line), std::string::npos) << line << "\n" << screen;
+  }
 }
 
 // Short sessions on the sample's groups and the records they leave.
