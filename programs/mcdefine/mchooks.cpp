@@ -478,6 +478,17 @@ void McFormAccept(const std::string& formId, std::vector<FieldPosition>& positio
 
 int McAfterSelectKey(std::string& code, ListControl& lc, int& flag) {
   McDefineState& s = McDefine();
+  if (s.openList == OpenList::kEntities || s.openList == OpenList::kStates) {
+    // These keys end the entity and state lists once acted on (Enter marks the entry).
+    switch (lc.lastKey) {
+      case kF5: case kEsc: case kListEnter: case kF6: case kF8: case kF9:
+        flag = 1;
+        break;
+      default:
+        break;
+    }
+    return 0;
+  }
   if (s.openList != OpenList::kRequests) return 0;
   auto consume = [&]() {
     s.listAction = RequestListAction::kAgain;

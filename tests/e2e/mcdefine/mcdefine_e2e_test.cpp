@@ -158,10 +158,13 @@ TEST(McDefineE2E, EditingSessionsLeaveTheirRecords) {
     std::vector<std::string> records;
   };
   const std::vector<Case> cases = {
-      {"ThreeEntitiesPickedGiveAllEntities", "HN",
-       "\"NEW\"\nEnter\n\"N\"\nF5\n\"1\"\nEnter\nF6\nEnter\nEnter\nEnter\nF5\nF5\nF5\nEsc\nEsc\n",
-       "NEWHN",
+      {"SeveralEntitiesPickedGiveAllEntities", "HN",
+       "\"NEW\"\nEnter\n\"N\"\nF5\n\"1\"\nEnter\nF6\nF6\nF5\nF5\nEsc\nEsc\n", "NEWHN",
        {Rec("NEWHN000", "   ", "  ", "N"), Rec("NEWHN001", "***", "FD", "FNLNNFDNN0 S  N11")}},
+      {"OneEntityPicked", "HN",
+       "\"NEW\"\nEnter\n\"N\"\nF5\n\"1\"\nEnter\nF6\nDown\nEnter\nF5\nF5\nEsc\nEsc\n",
+       "NEWHN",
+       {Rec("NEWHN000", "   ", "  ", "N"), Rec("NEWHN001", "200", "FD", "FNLNNFDNN0 S  N11")}},
       {"StarSelectorIsBlankPadded", "HN",
        "\"NEW\"\nEnter\n\"N\"\nF5\n\"1\"\nEnter\n\"*E\"\nF5\nF5\nEsc\nEsc\n", "NEWHN",
        {Rec("NEWHN000", "   ", "  ", "N"), Rec("NEWHN001", "*  ", "FD", "FNLNNFDNN0 S  N11")}},
