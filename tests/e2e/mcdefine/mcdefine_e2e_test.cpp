@@ -281,6 +281,15 @@ TEST(McDefineE2E, FirstUseCopiesTheTemplate) {
   EXPECT_EQ(in.Records("NEWHN"), (std::vector<std::string>{Rec("NEWHN000", "   ", "  ", "FIRST")}));
 }
 
+TEST(McDefineE2E, TimeStampKeyOnAShortField) {
+  Installation in;
+  in.SetField(108, "AB");
+  ASSERT_EQ(in.Run("F9\nEsc\n"), 0) << in.Output();
+  EXPECT_EQ(in.Field(108), "AB  T     ");
+  ASSERT_EQ(in.Run("F9\nEsc\n"), 0) << in.Output();
+  EXPECT_EQ(in.Field(108), "AB  N     ");
+}
+
 TEST(McDefineE2E, AWorkFileThatCannotBeWrittenQueuesNothing) {
   Installation in;
   fs::create_directories(in.work() + "WKBTCH01.TMP");
