@@ -377,7 +377,10 @@ int HNRptSel(int mode, std::string& options, FlowArray& flow, int& cur, int& cou
   FederalDialogs dialogs;
   if (ctlError == 0) {
     result = FederalOptionScreen(options, choices, dialogs);
-    if (result != 0 && result != 27) return result;
+    if (result != 0 && result != 27) {
+      if (ctlFile != 0) basic::Close(ctlFile);
+      return result;
+    }
   }
   if (choices.detail == 'N') {
     dialogs.pos8 = 'N';
