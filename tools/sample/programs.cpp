@@ -19,6 +19,7 @@ constexpr Program kPrograms[] = {
     {"rmstop", "RMSTOP.EXE"},
     {"mcrunner", "MCRUNNER.EXE"},
     {"mclister", "MCLISTER.EXE"},
+    {"mcdefine", "MCDEFINE.EXE"},
 };
 
 int InstallPrograms(SampleContext& ctx) {
