@@ -202,8 +202,8 @@ int main(int argc, char** argv) {
   }
   StartProgramOrExit("CALCSTEP");
   const char* what = mode == "/CALC" ? "calculation" : "print";
-  if (atoi(SysCtlFld(106).c_str()) != 0) {
-    printf("calcstep: %s step passed over: field 106 holds %s\n", what, SysCtlFld(106).c_str());
+  if (int earlier = atoi(SysCtlFld(106).c_str())) {
+    printf("calcstep: %s step passed over: field 106 holds %d\n", what, earlier);
     return 0;
   }
   int status = 0;
