@@ -4,8 +4,9 @@
 //   calcstep /CALC   for each entity and consolidation that TREEWALK listed in the calculation
 //                    control file (lines 2 on), the history file in the print directory
 //                    (entity + tax year + state + kind letter + ".HIS", as the walk names it),
-//                    and a missing history file of a division named in an entity's line; then
-//                    "Y" in column 5 of field 218 when anything was calculated;
+//                    and a missing history file of a division named in an entity's line; then,
+//                    in a multi-calc run, "Y" in column 5 of field 218 when anything was
+//                    calculated;
 //   calcstep /PRINT  after a calculation that listed anything: the print files the walk looks
 //                    for (entity + structure or state + report code + return kind + ".QVP" for
 //                    each entity line of the entity-print control file and each code of the
@@ -127,8 +128,10 @@ int Calculate(const Run& run) {
       if (int err = WriteDated(division, 2)) return err;
     }
   }
-  if (!run.listed.empty()) {
-    std::string progress = SysCtl().record.substr(217 * 10, 10);
+  // Only a request of a multi-calc run (its code in columns 1-3) is marked: a "Y" in a blank
+  // field would make the next run's first entry look like a re-entry.
+  std::string progress = SysCtl().record.substr(217 * 10, 10);
+  if (!run.listed.empty() && progress.substr(0, 3) != "   ") {
     progress[4] = 'Y';
     SetSysCtlFld(218, progress, "");
   }

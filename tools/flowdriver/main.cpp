@@ -2,8 +2,11 @@
 // and the tests. It stands where the managers' menu stood: it starts a program, then runs the
 // program of each entry the flow list makes current, one after another, until no step is left.
 //
-//   flowdriver ID    start the program of ID (the flow list must be empty), then follow the list
-//   flowdriver       go on with the stored list: run its current entry, then follow the list
+//   flowdriver ID                 start the program of ID (the flow list must be empty), then
+//                                 follow the list
+//   flowdriver ID/STATE ...       push these entries onto the empty list, as a program that
+//                                 queues steps does, then follow the list from its start
+//   flowdriver                    go on with the stored list: run its current entry, then follow
 //
 // It runs in the work directory of the workstation (WSID; the control file ??FDSC + WSID lies
 // there) and maps program ids through the table FLOWIDS.TXT in the product directory (QVP;
@@ -23,10 +26,11 @@
 //   the steps pushed behind it: the divisional run's output step (7000 before 6450) once the
 //   run is over, the runner's 85 after its calculation steps 75, 6550, 6500 and 7000.
 // After a step has run, the driver reloads the list and
-// 1. when the step ran with no entry current (the program started by "flowdriver ID", or a list
-//    with no current entry): a push into the empty list has made the first pushed entry
-//    current, but it has not run; the driver moves on to it with FlowSkip from no entry, so a
-//    state-4 first entry is passed over like any other. An empty list ends the run.
+// 1. when the step ran with no entry current (the program of "flowdriver ID"): a push into the
+//    empty list has made the first pushed entry current, but it has not run; the driver moves
+//    on to it with FlowSkip from no entry, so that a state-4 first entry is passed over like
+//    any other. Entries given on the command line, and a stored list with no entry current,
+//    are started in the same way. An empty list ends the run.
 // 2. otherwise the step's own entry must still be current (same place, same id); when it is
 //    not, the list cannot be followed and the driver stops.
 // 3. when steps follow it, the list moves on (FlowSkip). A state-4 step that has run is first
@@ -42,13 +46,15 @@
 // Field 106 is left to the programs: a step that failed says so there, and the runner, at its
 // next entry, writes "E" and completes the run; the driver goes on whatever it holds. A program
 // that ends with a non-zero exit code (a refused start, a key script run out, a crash) has not
-// done its step: the driver stops and leaves the list with that step current, so that a
-// "flowdriver" without an id runs it again.
+// done its step: the driver stops and leaves the list with that step current, so that
+// "flowdriver" without arguments runs it again.
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "lib/calc/flowlist.h"
 #include "lib/system/startup.h"
@@ -106,6 +112,14 @@ int RunProgramStep(const flow::IdEntry& e, int& exitCode, std::string& message) 
   return 0;
 }
 
+// A number of 1 to width digits.
+bool ParseNumber(const std::string& word, size_t width, int& n) {
+  if (word.empty() || word.size() > width || word.find_first_not_of("0123456789") != std::string::npos)
+    return false;
+  n = std::stoi(word);
+  return true;
+}
+
 std::string Describe(int id, int state) {
   return std::to_string(id) + (state ? " (" + std::to_string(state) + ")" : std::string());
 }
@@ -113,10 +127,24 @@ std::string Describe(int id, int state) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc > 2 || (argc == 2 && argv[1][0] == '-')) {
-    fprintf(stderr, "usage: flowdriver [ID]\n");
+  std::vector<std::pair<int, int>> pushes;
+  for (int i = 1; i < argc; ++i) {
+    std::string word = argv[i];
+    size_t slash = word.find('/');
+    if (slash == std::string::npos) continue;
+    int id = 0, state = 0;
+    if (!ParseNumber(word.substr(0, slash), 4, id) || id == 0 ||
+        !ParseNumber(word.substr(slash + 1), 1, state))
+      return Fail(2, "\"" + word + "\" is not a flow-list entry (id/state)");
+    pushes.emplace_back(id, state);
+  }
+  if ((argc > 2 && static_cast<int>(pushes.size()) != argc - 1) ||
+      (argc == 2 && argv[1][0] == '-')) {
+    fprintf(stderr, "usage: flowdriver [ID | ID/STATE ...]\n");
     return 2;
   }
+  if (pushes.size() > static_cast<size_t>(kFlowCapacity))
+    return Fail(2, "the flow list holds at most " + std::to_string(kFlowCapacity) + " entries");
   std::string message;
   if (CheckWsid(Env("WSID"), message)) return Fail(2, message);
   const std::string qvp = Env("QVP");
@@ -133,16 +161,18 @@ int main(int argc, char** argv) {
   FlowLoad(flow, cur, count);
   flow::RanStep ran;
   int id = 0, state = 0;
-  if (argc == 2) {
-    std::string word = argv[1];
-    if (word.empty() || word.size() > 4 || word.find_first_not_of("0123456789") != std::string::npos)
-      return Fail(2, "\"" + word + "\" is not a program id");
-    if (count > 0)
-      return Fail(2, "the flow list of workstation " + Env("WSID") + " holds " +
-                         std::to_string(count) +
-                         " entries: a run is in progress; run flowdriver without an id to go on "
-                         "with it");
-    id = std::stoi(word);
+  if (argc >= 2 && count > 0)
+    return Fail(2, "the flow list of workstation " + Env("WSID") + " holds " +
+                       std::to_string(count) +
+                       " entries: a run is in progress; run flowdriver without arguments to go "
+                       "on with it");
+  if (!pushes.empty()) {
+    for (auto [pid, pstate] : pushes) FlowPush(flow, pid, pstate, count, cur);
+    if (flow::MoveOn(flow, cur, count, ran) != flow::Move::Next) return 0;
+    StoreList(flow, cur, count);
+  } else if (argc == 2) {
+    if (!ParseNumber(argv[1], 4, id) || id == 0)
+      return Fail(2, "\"" + std::string(argv[1]) + "\" is not a program id");
   } else if (count == 0) {
     printf("flowdriver: the flow list is empty; nothing to run\n");
     return 0;
@@ -180,8 +210,8 @@ int main(int argc, char** argv) {
       if (exitCode != 0)
         return Fail(1, Describe(id, state) + " " + e.program + " ended with exit code " +
                            std::to_string(exitCode) +
-                           "; stopped with it current on the flow list (flowdriver without an "
-                           "id runs it again)");
+                           "; stopped with it current on the flow list (flowdriver without "
+                           "arguments runs it again)");
     }
 
     if (!LoadRecord()) return Fail(1, "the workstation control file is gone; stopped");

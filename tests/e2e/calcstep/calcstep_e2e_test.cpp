@@ -34,11 +34,12 @@ class Sample {
   }
   // What the runner leaves before its steps: the request current, its options in line 1 of
   // the calculation control file, column 5 of field 218 "N", the steps on the flow list.
-  void HandOver(const std::string& entity, const std::string& state, const std::string& options) {
+  void HandOver(const std::string& entity, const std::string& state, const std::string& options,
+                const std::string& progress = "ABC N1   1") {
     std::string rec = ReadFile(work() + "QVFDSC01");
     Set(rec, 8, entity);
     Set(rec, 17, state);
-    Set(rec, 218, "ABC N1   1");
+    Set(rec, 218, progress);
     rec.replace(167 * 10, sizeof kSteps - 1, kSteps);
     WriteFile(work() + "QVFDSC01", rec);
     WriteFile(work() + "HNCLC01", options + "\r\n");
@@ -132,6 +133,17 @@ TEST_P(CalcStep, WritesWhatASecondRunFindsUpToDate) {
 
 INSTANTIATE_TEST_SUITE_P(Requests, CalcStep, ::testing::ValuesIn(Cases()),
                          [](const auto& info) { return std::string(info.param.name); });
+
+TEST(CalcStepOutsideARun, LeavesField218Blank) {
+  Sample s;
+  s.HandOver("200", "FD", "FNNNNFDNN0XSNNN10", "");
+  std::string out;
+  ASSERT_EQ(s.Drive(out), 0) << out;
+  EXPECT_GT(s.Listed(), 0u);
+  EXPECT_TRUE(s.Exists("200FD10S.QVP"));
+  EXPECT_EQ(s.Field(218), std::string(10, ' '));
+  EXPECT_EQ(s.Field(106), " 0        ");
+}
 
 struct FailCase {
   const char* name;

@@ -136,6 +136,17 @@ TEST_F(FlowDriverTest, ARunStartedFromTheListEndsBackAtTheLauncher) {
   EXPECT_EQ(List(), Lines{"1/1*"});
 }
 
+TEST_F(FlowDriverTest, EntriesGivenOnTheCommandLineRunAsIfAProgramHadPushedThem) {
+  Table(RunnerTable(false));
+  std::string out;
+  ASSERT_EQ(Drive("75/3 85/4 6550/3 6500/3 7000/4", out), 0) << out;
+  EXPECT_EQ(Log(), (Lines{"TREEWALK", "CALC", "PRINT", "PRINTQUE", "STEP85"}));
+  ASSERT_EQ(Drive("7000/4 6450/2", out), 0) << out;
+  EXPECT_EQ(Log(), Join({{"TREEWALK", "CALC", "PRINT", "PRINTQUE", "STEP85"},
+                         kRequestWithoutOutput, kRequestWithoutOutput, {"MCRUNNER", "PRINTQUE"}}));
+  EXPECT_EQ(List(), Lines{});
+}
+
 TEST_F(FlowDriverTest, EveryProgramIsHandedTheCommonData) {
   Table({Script(6400, "MCDEFINE", "75/3"), Script(75, "TREEWALK")});
   std::string out;
