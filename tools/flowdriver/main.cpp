@@ -13,7 +13,10 @@
 // tools/flowdriver/idtable.h gives its lines). Each program runs as a child with the common data
 // handed over as a program run in place of another gets it: the record as the control file
 // holds it, with no return program, so that the program simply ends when its step is done and
-// the driver goes on. Exit code 0 when the run is over; 1 when it stopped on a step (an id the
+// the driver goes on. A key script (KELBRY_KEYS) is the script of the first program the driver
+// runs; every later step runs headless with its own script KELBRY_KEYS_<id> when that is set,
+// else with none (a step that waits for a key then ends), so that no program is fed the keys
+// meant for another. Exit code 0 when the run is over; 1 when it stopped on a step (an id the
 // table does not know, a program that cannot be run or ended with a non-zero exit code); 2 when
 // it could not start.
 //
@@ -89,6 +92,15 @@ bool LoadRecord() {
 void StoreList(const FlowArray& flow, int cur, int count) {
   FlowSave(flow, cur, count);
   SetSysCtlFld(kFlowFirstField, SysCtlFld(kFlowFirstField), "W");
+}
+
+// The key script of a step: the driver's own for the first program it runs; for a later one,
+// in a headless run, KELBRY_KEYS_<id> or no keys.
+void SetStepKeys(int id, bool first) {
+  static const std::string driverKeys = Env("KELBRY_KEYS");
+  if (first || driverKeys.empty()) return;
+  std::string own = Env(("KELBRY_KEYS_" + std::to_string(id)).c_str());
+  setenv("KELBRY_KEYS", own.empty() ? "/dev/null" : own.c_str(), 1);
 }
 
 // Runs a program of the table as a child with the common data; 0 with its exit code, or -1.
@@ -181,6 +193,7 @@ int main(int argc, char** argv) {
     StoreList(flow, cur, count);
   }
 
+  int ranPrograms = 0;
   for (int steps = 0;; ++steps) {
     if (steps == kMaxSteps)
       return Fail(1, "more than " + std::to_string(kMaxSteps) + " steps; stopped");
@@ -205,6 +218,7 @@ int main(int argc, char** argv) {
     } else {
       printf("flowdriver: %s %s\n", Describe(id, state).c_str(), e.program.c_str());
       int exitCode = 0;
+      SetStepKeys(id, ranPrograms++ == 0);
       if (RunProgramStep(e, exitCode, message))
         return Fail(1, Describe(id, state) + ": " + message + "; stopped with it current");
       if (exitCode != 0)

@@ -78,10 +78,15 @@ class FlowDriverTest : public ::testing::Test {
     return out;
   }
 
-  int Drive(const std::string& args, std::string& out) {
+  int Drive(const std::string& args, std::string& out, testenv::Settings env = {}) {
     const std::string line = testenv::OnSample(root_, testenv::BinDir() + "/flowdriver " + args);
-    return testenv::Run("sh -c " + testenv::ShellQuote(line), &out,
-                        {{"KELBRY_COMMON", ""}, {"TESTFLAG", ""}, {"KELBRY_KEYS", "/dev/null"}});
+    env.insert(env.begin(), {{"KELBRY_COMMON", ""}, {"TESTFLAG", ""}, {"KELBRY_KEYS", "/dev/null"}});
+    return testenv::Run("sh -c " + testenv::ShellQuote(line), &out, env);
+  }
+  // A key script in the test's folder.
+  std::string Keys(const std::string& name, const std::string& text) {
+    WriteFile(dir_.path() + "/" + name, text);
+    return dir_.path() + "/" + name;
   }
   Lines Log() {
     Lines out;
@@ -152,6 +157,18 @@ TEST_F(FlowDriverTest, EveryProgramIsHandedTheCommonData) {
   std::string out;
   ASSERT_EQ(Drive("6400", out), 0) << out;
   EXPECT_EQ(Log(), (Lines{"MCDEFINE", "TREEWALK"}));
+}
+
+TEST_F(FlowDriverTest, EachProgramGetsOnlyTheKeysMeantForIt) {
+  Table({Script(6400, "MCDEFINE", "? 6450/2"), Script(6450, "MCRUNNER", "? 75/3"),
+         Script(75, "TREEWALK", "?")});
+  std::string out;
+  EXPECT_EQ(Drive("6400", out,
+                  {{"KELBRY_KEYS", Keys("keys", "\"d\"\n")},
+                   {"KELBRY_KEYS_6450", Keys("runner", "\"r\"\n")}}),
+            1);
+  EXPECT_EQ(Log(), (Lines{"MCDEFINE d", "MCRUNNER r"}));
+  EXPECT_NE(out.find("75 (3) F:\\QV\\SCRIPT.EXE ended with exit code"), std::string::npos) << out;
 }
 
 TEST_F(FlowDriverTest, NoOpStepsSayWhatTheyStandFor) {

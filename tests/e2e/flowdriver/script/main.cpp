@@ -1,6 +1,6 @@
-// flowscript LOG NAME [xN] [!CODE] [ID/STATE ...]: a scripted program of the flow list for the
-// driver's tests. It appends NAME to the host file LOG (with " (no common data)" when it was not
-// handed any). Given entries to push, it then does as the system's pushers do: drops the entries
+// flowscript LOG NAME [?] [xN] [!CODE] [ID/STATE ...]: a scripted program of the flow list for
+// the driver's tests. With ? it first reads a key of its key script. It appends NAME to the host
+// file LOG (with the key read, and " (no common data)" when it was not handed any). Given entries to push, it then does as the system's pushers do: drops the entries
 // after the current one, pushes the given (id, state) entries and writes the record through.
 // With xN it pushes at its first N entries only (counted in field 219, as the runner counts its
 // requests) and at entry N + 1 pushes nothing and blanks the count; with !CODE it ends with
@@ -13,6 +13,7 @@
 #include "lib/calc/flowlist.h"
 #include "lib/system/startup.h"
 #include "lib/system/sysctl.h"
+#include "platform/keyboard/keyboard.h"
 
 int main(int argc, char** argv) {
   if (argc < 3) {
@@ -22,14 +23,18 @@ int main(int argc, char** argv) {
   const char* common = getenv("KELBRY_COMMON");
   const bool handedOver = common && *common;
   StartProgramOrExit(argv[2]);
+  std::string key;
+  for (int i = 3; i < argc; ++i)
+    if (std::string(argv[i]) == "?") key = std::string(" ") + static_cast<char>(kbd::ReadKey().ch);
   if (FILE* log = fopen(argv[1], "a")) {
-    fprintf(log, "%s%s\n", argv[2], handedOver ? "" : " (no common data)");
+    fprintf(log, "%s%s%s\n", argv[2], key.c_str(), handedOver ? "" : " (no common data)");
     fclose(log);
   }
   int entries = -1, exitCode = 0;
   std::vector<std::pair<int, int>> pushes;
   for (int i = 3; i < argc; ++i) {
     std::string a = argv[i];
+    if (a == "?") continue;
     if (a[0] == 'x') entries = atoi(a.c_str() + 1);
     else if (a[0] == '!') exitCode = atoi(a.c_str() + 1);
     else pushes.emplace_back(atoi(a.c_str()), atoi(a.c_str() + a.find('/') + 1));
