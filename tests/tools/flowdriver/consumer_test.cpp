@@ -95,11 +95,11 @@ std::vector<Case> Cases() {
        World({{9003, Program{{{{36, 3}, {72, 3}, {5004, 3}, {11, 3}}}}}, {36, kStep}, {72, kStep},
               {5004, kStep}, {11, kStep}}),
        {9003, 36, 72, 5004, 11}},
-      // A state-3 step of 2001-3000 takes the step before it along as the list moves on.
-      {"StepOfTwoThousandsGoesWithItsPredecessor", 9004,
-       World({{9004, Program{{{{2001, 3}, {2500, 3}, {75, 3}}}}}, {2001, kStep},
-              {2500, kStep}}),
-       {9004, 2001, 2500, 75}},
+      // A state-3 step of 2001-3000 takes the entry before it along as the list moves on
+      // from it: here the state-4 entry it was pushed after, which therefore never runs.
+      {"StepOfTwoThousandsTakesTheEntryBeforeItAlong", 9004,
+       World({{9004, Program{{{{9100, 4}, {2500, 3}, {75, 3}}}}}, {9100, kStep}, {2500, kStep}}),
+       {9004, 2500, 75}},
   };
 }
 
