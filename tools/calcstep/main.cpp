@@ -148,7 +148,8 @@ int Print(const Run& run) {
     return err;
   }
   // The report codes the walk checks: the laser code (or "00"), then those of the options.
-  std::string codes = (At(o, 3) == "N" ? "00" : " " + At(o, 3)) + (o.size() > 15 ? o.substr(15) : "");
+  std::string codes = At(o, 3) == "N" ? std::string("00") : std::string(1, ' ').append(At(o, 3));
+  if (o.size() > 15) codes.append(o, 15);
   const std::string laserKind = At(o, 1) == "S" && At(o, 3) != "N" ? At(o, 14) : "L";
   const std::string structure = At(o, 6) + At(o, 7);
   std::set<std::string> names;
