@@ -4,11 +4,13 @@
 //
 // 1. The calculation steps of a request (75 TREEWALK, 85, 6550 and 6500 the stand-in, 7000)
 //    as the runner leaves them on the flow list, one driver run per request, 100 requests.
-// 2. The whole run of 100 requests: the batch work file and fields 218 and 219 as the
-//    definition program's Calc leaves them, the runner (6450) current on the list, one driver
-//    run. It runs whatever the sample's program-id table maps; while MCRUNNER.EXE is not in the
-//    sample's product directory (mksample installs it once programs/mcrunner is built) it is
-//    skipped with a message, and becomes the real 100-request run with no change here.
+// 2. The whole run of 100 requests (the first of each kind calculated, the others found up to
+//    date): the batch work file and fields 218 and 219 as the definition program's Calc leaves
+//    them, the runner (6450) current on the list, one driver run. It runs whatever the sample's
+//    program-id table maps; while MCRUNNER.EXE is not in the sample's product directory
+//    (mksample installs it once programs/mcrunner is built) it is skipped with a message, and it
+//    becomes the real 100-request run with no change here.
+// The figures follow the machine's load: run it on an idle machine.
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -135,7 +137,13 @@ double CalculationSteps(Workstation& ws, const std::string& work, const std::str
   return total / kRequests;
 }
 
-double WholeRun(Workstation& ws, const std::string& work, const std::string& driver) {
+double WholeRun(Workstation& ws, const std::string& work, const std::string& driver,
+                const std::string& printDir) {
+  // The earlier calculations go, so that the first request of each kind is calculated again.
+  for (const auto& e : fs::directory_iterator(printDir)) {
+    std::string ext = e.path().extension().string();
+    if (ext == ".HIS" || ext == ".QVP") fs::remove(e.path());
+  }
   std::string batch = "ABC  FLOW BENCH\r\n";
   for (int i = 0; i < kRequests; ++i) {
     const Request& r = kRequestKinds[i % std::size(kRequestKinds)];
@@ -193,7 +201,7 @@ int main(int argc, char** argv) {
     fprintf(out, "whole run of %d requests: skipped, MCRUNNER.EXE is not in the sample's product "
             "directory (programs/mcrunner not built)\n", kRequests);
   } else {
-    double whole = WholeRun(ws, work, driver);
+    double whole = WholeRun(ws, work, driver, root + "/f/QVDATA/ABC");
     if (whole <= 0) return 1;
     fprintf(out, "whole run of %d requests through the driver: %.2f ms per request, ratio %.1f "
             "(target: at most 6)\n", kRequests, whole * 1e3, whole / bare);
