@@ -17,6 +17,7 @@ constexpr Program kPrograms[] = {
     {"treewalk", "TREEWALK.EXE"},
     {"sumcheck", "SUMCHECK.EXE"},
     {"rmstop", "RMSTOP.EXE"},
+    {"impascii", "IMPASCII.EXE"},
 };
 
 int InstallPrograms(SampleContext& ctx) {
