@@ -344,7 +344,8 @@ void RunImport(const std::string& source) {
   std::vector<FormatElement> elements;
   std::string literal;
   while (readStatus != kAsciiEndOfFile) {
-    const std::string type = source == "2" ? "FMV" : Upper(QPLTrim(line).substr(0, 3));
+    const size_t first = std::min(line.size(), line.find_first_not_of(' '));
+    const std::string type = source == "2" ? "FMV" : Upper(line.substr(first, 3));
     if (!haveType || type != lastType) {
       haveType = true;
       lastType = type;
