@@ -41,7 +41,7 @@ std::string Part(const std::string& state, const std::string& a, const std::stri
 
 int BuildTransformDatabase(SampleContext& ctx) {
   std::map<std::string, std::vector<std::string>> records;
-  for (const auto& [file, spec] : kFiles) records[file];
+  for (const auto& entry : kFiles) records[entry.first];
   for (const std::string& line : SampleLines(ctx, "transform.txt")) {
     auto p = SampleSplit(line);
     if (p.size() < 2 || !kFiles.count(p[1])) return SampleFail("transform.txt", line, "bad line");
@@ -57,10 +57,10 @@ int BuildTransformDatabase(SampleContext& ctx) {
     records[p[1]].push_back(rmtool::EncodeRecord(rec));
   }
   for (const char* manager : kManagers) {
-    for (const auto& [file, spec] : kFiles) {
+    for (const auto& [file, layout] : kFiles) {
       std::string error;
-      const std::string host = ctx.root + "/c/QV/" + manager + spec.name;
-      if (rmtool::BuildFile(host, spec.layout, records[file], error) != 0)
+      const std::string host = ctx.root + "/c/QV/" + manager + layout.name;
+      if (rmtool::BuildFile(host, layout.layout, records[file], error) != 0)
         return SampleFail("transform.txt", host, error);
     }
   }
