@@ -35,7 +35,7 @@ std::string Word(int v) {
 }
 
 // A state code and two numbers: a BE location or a foreign key's code and field.
-std::string Part(const std::string& state, const std::string& a, const std::string& b) {
+std::string KeyPart(const std::string& state, const std::string& a, const std::string& b) {
   return SampleFit(state, 2) + Word(atoi(a.c_str())) + Word(atoi(b.c_str()));
 }
 
@@ -47,11 +47,11 @@ int BuildTransformDatabase(SampleContext& ctx) {
     if (p.size() < 2 || !kFiles.count(p[1])) return SampleFail("transform.txt", line, "bad line");
     std::string rec;
     if (p[0] == "I" && p.size() == 9 && p[2].size() == 1)
-      rec = p[2] + Part(p[3], p[4], p[5]) + Part(p[6], p[7], p[8]);
+      rec = p[2] + KeyPart(p[3], p[4], p[5]) + KeyPart(p[6], p[7], p[8]);
     else if (p[0] == "E" && p.size() == 9 && p[5].size() == 1)
-      rec = Part(p[2], p[3], p[4]) + p[5] + Part(p[6], p[7], p[8]);
+      rec = KeyPart(p[2], p[3], p[4]) + p[5] + KeyPart(p[6], p[7], p[8]);
     else if (p[0] == "M" && p.size() == 8)
-      rec = Part(p[2], p[3], p[4]) + Part(p[5], p[6], p[7]);
+      rec = KeyPart(p[2], p[3], p[4]) + KeyPart(p[5], p[6], p[7]);
     else
       return SampleFail("transform.txt", line, "bad line");
     records[p[1]].push_back(rmtool::EncodeRecord(rec));
