@@ -20,6 +20,7 @@ constexpr Program kPrograms[] = {
     {"mcrunner", "MCRUNNER.EXE"},
     {"mclister", "MCLISTER.EXE"},
     {"mcdefine", "MCDEFINE.EXE"},
+    {"impascii", "IMPASCII.EXE"},
 };
 
 int InstallPrograms(SampleContext& ctx) {
