@@ -59,15 +59,21 @@ std::string StatOf(std::string spec, uint32_t count, std::vector<uint32_t> disti
   return spec;
 }
 
-const std::string kDupSpec = CreateBuffer(4, 1, {{1, 1, 1}});                     // key 0: byte 1, duplicates
-const std::string kUniqSpec = CreateBuffer(4, 1, {{1, 1, 0}});                    // key 0: byte 1, unique
-const std::string kTwoKeys = CreateBuffer(6, 2, {{1, 2, 0}, {3, 2, 1 | 2}});      // key 1 dup + modifiable
-const std::string kIntSpec = CreateBuffer(6, 1, {{1, 4, 0, 1}});                  // signed 32-bit
-const std::string kSegSpec = CreateBuffer(6, 1, {{1, 2, 16}, {3, 2, 0, 1}});      // "AB" + int16
-const std::string kVarSpec = CreateBuffer(4, 1, {{1, 2, 0}}, 1);                  // variable length
-const std::string kUnsDescSpec = CreateBuffer(4, 2, {{1, 2, 0, 14}, {3, 1, 1 | 64}});  // uint16; descending
-const std::string kModUnique = CreateBuffer(4, 1, {{1, 1, 2}});
-const std::string kAutoSpec = CreateBuffer(8, 1, {{1, 4, 0, 15}});
+// A create buffer that claims more keys than it specifies.
+std::string KeysClaimed(std::string spec, int keys) {
+  recmgr::PutU16(spec, 4, keys);
+  return spec;
+}
+
+const std::string kDupSpec = Spec(4, {Key({{1, 1}}, kKeyDuplicates)});  // byte 1, duplicates
+const std::string kUniqSpec = Spec(4, {Key({{1, 1}})});                  // byte 1, unique
+const std::string kTwoKeys = Spec(6, {Key({{1, 2}}), Key({{3, 2}}, kKeyDuplicates | kKeyModifiable)});
+const std::string kIntSpec = Spec(6, {Key({{1, 4, 0, kTypeInteger}})});
+const std::string kSegSpec = Spec(6, {Key({{1, 2}, {3, 2, 0, kTypeInteger}})});  // "AB" + int16
+const std::string kVarSpec = Spec(4, {Key({{1, 2}})}, kFileVariable);
+const std::string kUnsDescSpec = Spec(4, {Key({{1, 2, 0, kTypeUnsigned}}), Key({{3, 1, kKeyDescending}}, kKeyDuplicates)});
+const std::string kModUnique = Spec(4, {Key({{1, 1}}, kKeyModifiable)});
+const std::string kAutoSpec = Spec(8, {Key({{1, 4, 0, kTypeAutoInc}})});
 
 std::vector<Case> Cases() {
   return {
@@ -162,10 +168,10 @@ std::vector<Case> Cases() {
         {0, kOpStat, "", "", 0, 20, kStatBufferLength, StatOf(kDupSpec, 3, {2}, {1}).substr(0, 20), ""},
         {1, kOpStat, "", "", 0, 80, 0, StatOf(kTwoKeys, 0, {0, 0}, {1, 1}), ""},
         {1, kOpCreate, kTwoKeys, "", -1, -1, kStatFileExists, "", ""},
-        {0, kOpCreate, CreateBuffer(4, 1, {{1, 5, 0}}), "", 0, -1, kStatKeyPosition, "", ""},
-        {0, kOpCreate, CreateBuffer(0, 1, {{1, 1, 0}}), "", 0, -1, kStatRecordLength, "", ""},
-        {0, kOpCreate, CreateBuffer(4, 1, {{1, 0, 0}}), "", 0, -1, kStatKeyLength, "", ""},
-        {0, kOpCreate, CreateBuffer(4, 2, {{1, 1, 0}}), "", 0, -1, kStatBufferLength, "", ""}}},
+        {0, kOpCreate, Spec(4, {Key({{1, 5}})}), "", 0, -1, kStatKeyPosition, "", ""},
+        {0, kOpCreate, Spec(0, {Key({{1, 1}})}), "", 0, -1, kStatRecordLength, "", ""},
+        {0, kOpCreate, Spec(4, {Key({{1, 0}})}), "", 0, -1, kStatKeyLength, "", ""},
+        {0, kOpCreate, KeysClaimed(Spec(4, {Key({{1, 1}})}), 2), "", 0, -1, kStatBufferLength, "", ""}}},
       {"TransactionsCommitInAllAbortInAll", kUniqSpec, kUniqSpec,
        {Txn(kOpEndTransaction, kStatNoTransaction), Txn(kOpBeginTransaction),
         Txn(kOpBeginTransaction, kStatTransactionActive), Ins(0, "A..."), Ins(1, "X..."),
@@ -356,6 +362,85 @@ TEST(RecMgrCalls, LocksBelongToTheirHandle) {
   EXPECT_EQ(a.Call(kOpGetEqual + kNoWaitLock, data, key, 0, 4), 0);
   EXPECT_EQ(a.Close(), 0);
   EXPECT_EQ(b.Close(), 0);
+  ResetRecMgrState();
+}
+
+// Every key type and flag is either kept (the file is made and orders by it) or refused at
+// create, never taken as plain bytes. The buffers the system's own creations build are kept.
+TEST(RecMgrCalls, KeyTypesAndFlagsAreKeptOrRefused) {
+  struct Row {
+    const char* what;
+    std::string spec;
+    int status;
+  };
+  auto typed = [](int type) { return Spec(8, {Key({{1, 4, 0, type}})}); };
+  auto flagged = [](int flags) { return Spec(8, {Key({{1, 4, flags}})}); };
+  std::vector<Row> rows = {
+      {"string", typed(kTypeString), 0},
+      {"integer", typed(kTypeInteger), 0},
+      {"float", typed(2), kStatInvalidKeyType},
+      {"date", typed(3), kStatInvalidKeyType},
+      {"time", typed(4), kStatInvalidKeyType},
+      {"decimal", typed(5), kStatInvalidKeyType},
+      {"money", typed(6), kStatInvalidKeyType},
+      {"logical", typed(7), kStatInvalidKeyType},
+      {"numeric", typed(8), kStatInvalidKeyType},
+      {"bfloat", typed(9), kStatInvalidKeyType},
+      {"length-prefixed string", typed(10), kStatInvalidKeyType},
+      {"zero-terminated string", typed(11), kStatInvalidKeyType},
+      {"type 12", typed(12), kStatInvalidKeyType},
+      {"type 13", typed(13), kStatInvalidKeyType},
+      {"unsigned binary", typed(kTypeUnsigned), 0},
+      {"auto-increment", typed(kTypeAutoInc), 0},
+      {"type 16", typed(16), kStatInvalidKeyType},
+      {"type 255", typed(255), kStatInvalidKeyType},
+      {"extended flag with the string type", Spec(8, {Key({{1, 4, kKeyExtended, kTypeString}})}), 0},
+      {"duplicates", flagged(kKeyDuplicates), 0},
+      {"modifiable", flagged(kKeyModifiable), 0},
+      {"binary", flagged(kKeyBinary), 0},
+      {"null key", flagged(8), kStatInvalidKeyFlags},
+      {"segmented", Spec(8, {Key({{1, 2}, {5, 2}})}), 0},
+      {"alternate collating sequence", flagged(32), kStatInvalidKeyFlags},
+      {"descending", flagged(kKeyDescending), 0},
+      {"supplemental", flagged(128), kStatInvalidKeyFlags},
+      {"manual key", flagged(512), kStatInvalidKeyFlags},
+      {"case-insensitive", flagged(1024), kStatInvalidKeyFlags},
+      {"flag 2048", flagged(2048), kStatInvalidKeyFlags},
+      {"flag 32768", flagged(32768), kStatInvalidKeyFlags},
+      {"refused flag on a later segment", Spec(8, {Key({{1, 2}, {5, 2, 1024}})}), kStatInvalidKeyFlags},
+      {"refused type on a later key", Spec(8, {Key({{1, 2}}), Key({{5, 4, 0, 2}})}), kStatInvalidKeyType},
+      // As the system builds them: data compression and variable-length file flags, an
+      // integer entry number, a modifiable code, an auto-increment key appended as key 1.
+      {"system: integer key, file flags 8", Spec(102, {Key({{13, 2, 0, kTypeInteger}})}, 8), 0},
+      {"system: modifiable code, variable", Spec(102, {Key({{1, 14}}, kKeyModifiable)}, 8 | kFileVariable), 0},
+      {"system: appended auto-increment",
+       Spec(10, {Key({{5, 4}}, kKeyDuplicates), Key({{1, 4, 0, kTypeAutoInc}})}, 8), 0},
+  };
+  testenv::TempDrives drives;
+  ResetRecMgrState();
+  // A refused create leaves the file of its name as it was.
+  ASSERT_EQ(Create("C:\\KEEP.BTV", kUniqSpec), 0);
+  File keep;
+  ASSERT_EQ(keep.Open("C:\\KEEP.BTV"), 0);
+  ASSERT_EQ(keep.Insert("A..."), 0);
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.what);
+    if (r.status != 0) {
+      EXPECT_EQ(Create("C:\\KEEP.BTV", r.spec), r.status);
+      std::string data(4, '\0'), key;
+      EXPECT_EQ(keep.Call(kOpGetFirst, data, key, 0), 0);
+      continue;
+    }
+    ASSERT_EQ(Create("C:\\K.BTV", r.spec), 0);
+    File f;
+    ASSERT_EQ(f.Open("C:\\K.BTV"), 0);
+    std::string rec = std::string("\x01\0\0\0", 4) + std::string(98, 'x');
+    ASSERT_EQ(f.Insert(rec.substr(0, GetU16(r.spec, 0))), 0);
+    std::string data(200, '\0'), key;
+    EXPECT_EQ(f.Call(kOpGetFirst, data, key, 0), 0);
+    EXPECT_EQ(f.Close(), 0);
+  }
+  EXPECT_EQ(keep.Close(), 0);
   ResetRecMgrState();
 }
 

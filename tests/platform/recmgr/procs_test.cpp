@@ -21,7 +21,7 @@ using namespace recmgr;
 
 namespace {
 
-const std::string kCounterSpec = CreateBuffer(8, 1, {{1, 4, 0}});
+const std::string kCounterSpec = Spec(8, {Key({{1, 4}})});
 const char* kFileA = "F:\\GRP\\COUNTA.BTV";
 const char* kFileB = "F:\\GRP\\COUNTB.BTV";
 
@@ -217,7 +217,7 @@ TEST_F(RecMgrProcesses, KilledHolderLeavesNoLock) {
 // Processes inserting into one auto-increment key at once each get values of their own.
 TEST_F(RecMgrProcesses, AutoIncrementValuesStayUniqueBetweenProcesses) {
   const char* name = "F:\\GRP\\AUTO.BTV";
-  ASSERT_EQ(Create(name, CreateBuffer(8, 1, {{1, 4, 0, 15}})), 0);
+  ASSERT_EQ(Create(name, Spec(8, {Key({{1, 4, 0, kTypeAutoInc}})})), 0);
   ResetRecMgrState();
   constexpr int kWorkers = 4, kEach = 40;
   std::vector<pid_t> pids;
