@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <unordered_map>
+#include <vector>
 
 #include "platform/dos/path.h"
 #include "platform/recmgr/keyspec.h"
@@ -22,10 +23,11 @@ struct Handle {
   uint32_t id = 0;
   FilePtr file;
   bool readOnly = false;
-  bool positioned = false;   // a key path and place in it (keyNum, keyBlob, pos)
+  bool positioned = false;   // a key path and place in it (keyNum, keyBlob, keySeq, pos)
   bool onRecord = false;     // pos names a record that is still there (not after a delete)
   int keyNum = 0;
   std::string keyBlob;
+  int64_t keySeq = 0;        // place among the duplicates of keyBlob
   int64_t pos = 0;
   int lockFd = -1;
   int64_t lockedPos = 0;     // the record this handle holds locked (0 = none)
@@ -74,13 +76,22 @@ void BindBlob(sqlite3_stmt* st, int i, const std::string& s) {
   sqlite3_bind_blob(st, i, s.data(), static_cast<int>(s.size()), SQLITE_STATIC);
 }
 
-// Runs a prepared read; found -> pos and record. Returns 0, notFound or a status.
-int ReadRow(sqlite3_stmt* st, int notFound, int64_t& pos, std::string& record) {
+// A record found by a read: its position, its bytes and its place among the duplicates of the
+// key read by.
+struct Row {
+  int64_t pos = 0;
+  std::string record;
+  int64_t seq = 0;
+};
+
+// Runs a prepared read of pos, data and sequence. Returns 0, notFound or a status.
+int ReadRow(sqlite3_stmt* st, int notFound, Row& row) {
   int rc = sqlite3_step(st);
   int status = 0;
   if (rc == SQLITE_ROW) {
-    pos = sqlite3_column_int64(st, 0);
-    record = ColumnBlob(st, 1);
+    row.pos = sqlite3_column_int64(st, 0);
+    row.record = ColumnBlob(st, 1);
+    row.seq = sqlite3_column_int64(st, 2);
   } else {
     status = rc == SQLITE_DONE ? notFound : StatusOf(rc);
   }
@@ -135,18 +146,38 @@ bool ValidKey(const Handle& h, int keyNum) {
   return keyNum >= 0 && keyNum < static_cast<int>(h.file->def.keys.size());
 }
 
+// Reads the record at a position: its data and its sequence under every key.
+int ReadAt(FileEntry& f, int64_t at, int notFound, std::string& record, std::vector<int64_t>& seqs) {
+  sqlite3_stmt* st = Stmt(f, kSqlByPos);
+  if (!st) return kStatIoError;
+  sqlite3_bind_int64(st, 1, at);
+  int rc = sqlite3_step(st);
+  int status = 0;
+  if (rc == SQLITE_ROW) {
+    record = ColumnBlob(st, 0);
+    seqs.clear();
+    for (int k = 2; k < sqlite3_column_count(st); ++k) seqs.push_back(sqlite3_column_int64(st, k));
+  } else {
+    status = rc == SQLITE_DONE ? notFound : StatusOf(rc);
+  }
+  sqlite3_reset(st);
+  sqlite3_clear_bindings(st);
+  return status;
+}
+
 // Finds the record a get names, without changing the handle.
-int Locate(Handle& h, int base, int keyNum, const std::string& key, const void* data, int dataLen,
-           int64_t& pos, std::string& record) {
+int Locate(Handle& h, int base, int keyNum, const std::string& key, const void* data, int dataLen, Row& row) {
   FileEntry& f = *h.file;
   if (base == kOpGetDirect) {
     if (dataLen < 4 || !data) return kStatBufferLength;
     uint32_t at;
     std::memcpy(&at, data, 4);
-    sqlite3_stmt* st = Stmt(f, kSqlByPos);
-    if (!st) return kStatIoError;
-    sqlite3_bind_int64(st, 1, at);
-    return ReadRow(st, kStatInvalidAddress, pos, record);
+    std::vector<int64_t> seqs;
+    int st = ReadAt(f, at, kStatInvalidAddress, row.record, seqs);
+    if (st) return st;
+    row.pos = at;
+    row.seq = ValidKey(h, keyNum) ? seqs[keyNum] : 0;
+    return 0;
   }
   int kind;
   switch (base) {
@@ -169,19 +200,20 @@ int Locate(Handle& h, int base, int keyNum, const std::string& key, const void* 
   std::string blob;
   if (base == kOpGetNext || base == kOpGetPrevious) {
     BindBlob(st, 1, h.keyBlob);
-    sqlite3_bind_int64(st, 2, h.pos);
+    sqlite3_bind_int64(st, 2, h.keySeq);
+    sqlite3_bind_int64(st, 3, h.pos);
   } else if (kind != kSqlFirst && kind != kSqlLast) {
     blob = KeyFromBuffer(f.def, keyNum, key);
     BindBlob(st, 1, blob);
   }
   int notFound = base == kOpGetEqual ? kStatKeyNotFound : kStatEndOfFile;
   if (base == kOpGetLessOrEqual) notFound = -1;
-  int status = ReadRow(st, notFound, pos, record);
+  int status = ReadRow(st, notFound, row);
   if (status == -1) {
     st = Stmt(f, KeyStmtIndex(keyNum, kSqlLess));
     if (!st) return kStatIoError;
     BindBlob(st, 1, blob);
-    status = ReadRow(st, kStatEndOfFile, pos, record);
+    status = ReadRow(st, kStatEndOfFile, row);
   }
   return status;
 }
@@ -192,26 +224,25 @@ int DoGet(Handle& h, int base, bool keyOnly, int lockBias, void* data, int& data
   if (base != kOpGetDirect && !keyed) return kStatInvalidKeyNumber;
   int st = UseFile(*h.file);
   if (st) return st;
-  int64_t pos = 0;
-  std::string record;
-  st = Locate(h, base, keyNum, key, data, dataLen, pos, record);
+  Row row;
+  st = Locate(h, base, keyNum, key, data, dataLen, row);
   if (st) return st;
   if (lockBias) {
     bool wait = lockBias == kWaitLock || lockBias == 300;
     // The record may change or go while the lock is awaited: look again once it is held.
     for (;;) {
+      int64_t pos = row.pos;
       st = TakeLock(h, pos, wait);
       if (st) return st;
-      int64_t again = 0;
-      st = Locate(h, base, keyNum, key, data, dataLen, again, record);
+      st = Locate(h, base, keyNum, key, data, dataLen, row);
       if (st) {
         ReleaseLock(h);
         return st;
       }
-      if (again == pos) break;
-      pos = again;
+      if (row.pos == pos) break;
     }
   }
+  const std::string& record = row.record;
   int status = 0;
   if (!keyOnly) {
     int n = static_cast<int>(record.size());
@@ -222,11 +253,12 @@ int DoGet(Handle& h, int base, bool keyOnly, int lockBias, void* data, int& data
     if (n > 0) std::memcpy(data, record.data(), n);
     dataLen = n;
   }
-  h.pos = pos;
+  h.pos = row.pos;
   h.onRecord = true;
   h.positioned = keyed;
   if (keyed) {
     h.keyNum = keyNum;
+    h.keySeq = row.seq;
     h.keyBlob = KeyFromRecord(h.file->def, keyNum, record);
     PutKey(key, RawKey(h.file->def, keyNum, record));
   }
@@ -290,6 +322,22 @@ int RunWrite(sqlite3_stmt* st) {
   return rc == SQLITE_DONE ? 0 : StatusOf(rc);
 }
 
+// Runs an insert or update that returns the position and the sequence of every key of the
+// record it wrote (none when no record matched). Returns 0 or a status.
+int RunReturning(sqlite3_stmt* st, bool& wrote, int64_t& pos, std::vector<int64_t>& seqs) {
+  wrote = false;
+  int rc;
+  while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+    wrote = true;
+    pos = sqlite3_column_int64(st, 0);
+    seqs.clear();
+    for (int k = 1; k < sqlite3_column_count(st); ++k) seqs.push_back(sqlite3_column_int64(st, k));
+  }
+  sqlite3_reset(st);
+  sqlite3_clear_bindings(st);
+  return rc == SQLITE_DONE ? 0 : StatusOf(rc);
+}
+
 int DoInsert(Handle& h, void* data, int dataLen, std::string& key, int keyNum) {
   if (h.readOnly) return kStatAccessDenied;
   FileEntry& f = *h.file;
@@ -301,6 +349,8 @@ int DoInsert(Handle& h, void* data, int dataLen, std::string& key, int keyNum) {
   sqlite3_stmt* ins = Stmt(f, kSqlInsert);
   if (!ins) return kStatIoError;
   std::vector<std::string> blobs;
+  std::vector<int64_t> seqs;
+  int64_t pos = 0;
   const std::string given = record;
   // Another process may take the same next auto-increment value between the look-up and the
   // insert: the value is worked out again then.
@@ -310,16 +360,19 @@ int DoInsert(Handle& h, void* data, int dataLen, std::string& key, int keyNum) {
     st = FillAutoIncrement(f, record, filled);
     if (st) return st;
     BindRecord(ins, f.def, record, blobs);
-    st = RunWrite(ins);
+    bool wrote;
+    st = RunReturning(ins, wrote, pos, seqs);
+    if (st == 0 && !wrote) st = kStatIoError;
     if (st != kStatDuplicateKey || !filled || attempt == 50) break;
   }
   if (st) return st;
   std::memcpy(data, record.data(), record.size());  // hands back a filled auto-increment key
-  h.pos = sqlite3_last_insert_rowid(sqlite3_db_handle(ins));
+  h.pos = pos;
   h.onRecord = true;
   h.positioned = ValidKey(h, keyNum);
   if (h.positioned) {
     h.keyNum = keyNum;
+    h.keySeq = seqs[keyNum];
     h.keyBlob = blobs[keyNum];
     PutKey(key, RawKey(f.def, keyNum, record));
   }
@@ -338,12 +391,9 @@ int DoUpdate(Handle& h, void* data, int dataLen, std::string& key, int keyNum) {
   bool taken;
   st = GuardChange(h, taken);
   if (st) return st;
-  sqlite3_stmt* get = Stmt(f, kSqlByPos);
-  if (!get) return kStatIoError;
-  sqlite3_bind_int64(get, 1, h.pos);
-  int64_t pos;
   std::string old;
-  st = ReadRow(get, kStatInvalidPositioning, pos, old);
+  std::vector<int64_t> seqs;
+  st = ReadAt(f, h.pos, kStatInvalidPositioning, old, seqs);
   if (st == 0) {
     for (size_t k = 0; k < f.def.keys.size(); ++k) {
       int kn = static_cast<int>(k);
@@ -361,10 +411,12 @@ int DoUpdate(Handle& h, void* data, int dataLen, std::string& key, int keyNum) {
     } else {
       int n = BindRecord(up, f.def, record, blobs);
       sqlite3_bind_int64(up, n, h.pos);
-      st = RunWrite(up);
+      bool wrote;
+      int64_t pos;
+      st = RunReturning(up, wrote, pos, seqs);
       // Another workstation may have deleted the record since the read above: nothing was
       // changed then, and the update must not report success.
-      if (st == 0 && sqlite3_changes(sqlite3_db_handle(up)) == 0) st = kStatInvalidPositioning;
+      if (st == 0 && !wrote) st = kStatInvalidPositioning;
     }
   }
   if (st == kStatNotModifiable || st == kStatDuplicateKey || st == kStatFileLocked) {
@@ -374,7 +426,12 @@ int DoUpdate(Handle& h, void* data, int dataLen, std::string& key, int keyNum) {
   }
   ReleaseLock(h);
   if (st) return st;
-  if (h.positioned) h.keyBlob = blobs[h.keyNum];
+  if (h.positioned) {
+    // The handle follows the record, to the end of its new value's duplicates when the value
+    // changed.
+    h.keyBlob = blobs[h.keyNum];
+    h.keySeq = seqs[h.keyNum];
+  }
   if (ValidKey(h, keyNum)) PutKey(key, RawKey(f.def, keyNum, record));
   return 0;
 }

@@ -25,6 +25,9 @@ namespace {
 constexpr int kApplicationId = 0x4B52424D;
 constexpr const char* kScratchPrefix = "kelbry-rm-";
 constexpr long kSuperJournalGraceSeconds = 60;
+// Layouts of our databases (user_version): 0 ordered duplicates by position alone, 1 keeps a
+// sequence per duplicate key.
+constexpr int kSchemaSequenced = 1;
 
 // The process's connection. Its main database is an empty scratch file of its own: SQLite
 // commits a transaction over several attached files atomically (through a super-journal beside
@@ -40,6 +43,12 @@ struct StoreState {
   bool txnRunning = false;         // SQLite transaction open
   std::vector<int> deferredFds;
 };
+
+// Duplicates of a key keep the order in which they joined its value: a sequence column per
+// duplicate key, the next number of that value on an insert and on an update that changes it.
+bool Sequenced(const FileDef& def, int k) { return def.keys[k].duplicates; }
+std::string KeyCol(int k) { return "k" + std::to_string(k); }
+std::string SeqCol(int k) { return "s" + std::to_string(k); }
 
 StoreState& S() {
   static StoreState state;
@@ -230,6 +239,31 @@ void RemoveStaleJournal(sqlite3* db, const std::string& host) {
   sqlite3_busy_timeout(db, kBusyWaitMs);
 }
 
+// A file made before duplicates kept a sequence of their own gets one, in the order they had
+// (by position). Returns SQLITE_ROW when the file has the present layout.
+int UpgradeLayout(sqlite3* db, const FileDef& def) {
+  sqlite3_stmt* st = nullptr;
+  int rc = sqlite3_prepare_v2(db, "PRAGMA user_version", -1, &st, nullptr);
+  if (rc == SQLITE_OK) rc = sqlite3_step(st);
+  int version = rc == SQLITE_ROW ? sqlite3_column_int(st, 0) : 0;
+  sqlite3_finalize(st);
+  if (rc != SQLITE_ROW || version >= kSchemaSequenced) return rc;
+  std::string sql = "BEGIN IMMEDIATE;";
+  for (int k = 0; k < static_cast<int>(def.keys.size()); ++k) {
+    if (!Sequenced(def, k)) continue;
+    std::string c = KeyCol(k), q = SeqCol(k);
+    sql += "ALTER TABLE rec ADD COLUMN " + q + " INTEGER NOT NULL DEFAULT 0;UPDATE rec SET " + q +
+           "=pos;DROP INDEX rec_" + c + ";CREATE INDEX rec_" + c + " ON rec(" + c + "," + q + ");";
+  }
+  sql += "PRAGMA user_version=" + std::to_string(kSchemaSequenced) + ";COMMIT";
+  rc = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr);
+  if (rc != SQLITE_OK) {
+    sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+    return rc;
+  }
+  return SQLITE_ROW;
+}
+
 // Reads the definition of a file through a connection of its own, so that a file can be
 // opened while a transaction runs on the process connection.
 int ReadDefinitionOnce(const std::string& host, FileDef& def, int& rcOut) {
@@ -257,6 +291,7 @@ int ReadDefinitionOnce(const std::string& host, FileDef& def, int& rcOut) {
       sqlite3_finalize(st);
     }
     if (rc == SQLITE_ROW) RemoveStaleJournal(db, host);
+    if (rc == SQLITE_ROW) rc = UpgradeLayout(db, def);
     if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED) {
       status = kStatFileLocked;
     } else if (rc != SQLITE_ROW) {
@@ -281,42 +316,65 @@ int ReadDefinition(const std::string& host, FileDef& def) {
   return status;
 }
 
+
+// The sequence of key k in a result row (0 for a unique key).
+std::string SeqExpr(const FileDef& def, int k) { return Sequenced(def, k) ? SeqCol(k) : "0"; }
+
+// The next sequence number of the value bound at param.
+std::string NextSeq(const std::string& table, int k, const std::string& param) {
+  return "(SELECT coalesce(max(o." + SeqCol(k) + "),0)+1 FROM " + table + " AS o WHERE o." + KeyCol(k) +
+         "=" + param + ")";
+}
+
 std::string StmtSql(const FileEntry& f, int index) {
   const std::string t = f.alias() + ".rec";
-  const int nKeys = static_cast<int>(f.def.keys.size());
+  const FileDef& def = f.def;
+  const int nKeys = static_cast<int>(def.keys.size());
   if (index < kSqlFileStmts) {
-    std::string cols = "data", vals = "?1", sets = "data=?1";
+    std::string cols = "data", vals = "?1", sets = "data=?1", seqs = "pos";
     for (int k = 0; k < nKeys; ++k) {
-      std::string c = "k" + std::to_string(k), p = "?" + std::to_string(k + 2);
+      std::string c = KeyCol(k), p = "?" + std::to_string(k + 2);
       cols += "," + c;
       vals += "," + p;
       sets += "," + c + "=" + p;
+      seqs += "," + SeqExpr(def, k);
+      if (Sequenced(def, k)) {
+        cols += "," + SeqCol(k);
+        vals += "," + NextSeq(t, k, p);
+        sets += "," + SeqCol(k) + "=CASE WHEN " + c + "=" + p + " THEN " + SeqCol(k) + " ELSE " +
+                NextSeq(t, k, p) + " END";
+      }
     }
     switch (index) {
-      case kSqlInsert: return "INSERT INTO " + t + "(" + cols + ") VALUES(" + vals + ")";
+      case kSqlInsert: return "INSERT INTO " + t + "(" + cols + ") VALUES(" + vals + ") RETURNING " + seqs;
       case kSqlUpdate:
-        return "UPDATE " + t + " SET " + sets + " WHERE pos=?" + std::to_string(nKeys + 2);
+        return "UPDATE " + t + " SET " + sets + " WHERE pos=?" + std::to_string(nKeys + 2) + " RETURNING " + seqs;
       case kSqlDelete: return "DELETE FROM " + t + " WHERE pos=?1";
-      case kSqlByPos: return "SELECT pos,data FROM " + t + " WHERE pos=?1";
+      case kSqlByPos: return "SELECT data," + seqs + " FROM " + t + " WHERE pos=?1";
       case kSqlCount: return "SELECT count(*) FROM " + t;
     }
     return "";
   }
   int key = (index - kSqlFileStmts) / kKeyStmts;
   int kind = (index - kSqlFileStmts) % kKeyStmts;
-  const std::string c = "k" + std::to_string(key);
-  const std::string sel = "SELECT pos,data FROM " + t;
-  const std::string up = " ORDER BY " + c + ",pos LIMIT 1";
-  const std::string down = " ORDER BY " + c + " DESC,pos DESC LIMIT 1";
+  const std::string c = KeyCol(key);
+  const bool seq = Sequenced(def, key);
+  const std::string sel = "SELECT pos,data," + SeqExpr(def, key) + " FROM " + t;
+  const std::string up = " ORDER BY " + c + (seq ? "," + SeqCol(key) : "") + ",pos LIMIT 1";
+  const std::string down =
+      " ORDER BY " + c + " DESC" + (seq ? "," + SeqCol(key) + " DESC" : "") + ",pos DESC LIMIT 1";
+  // The place of a handle: key value, sequence among its duplicates, position.
+  const std::string place = seq ? "(" + c + "," + SeqCol(key) + ",pos)" : "(" + c + ",pos)";
+  const std::string here = seq ? "(?1,?2,?3)" : "(?1,?3)";
   switch (kind) {
     case kSqlFirst: return sel + up;
     case kSqlLast: return sel + down;
-    case kSqlEqual: return sel + " WHERE " + c + "=?1 ORDER BY pos LIMIT 1";
+    case kSqlEqual: return sel + " WHERE " + c + "=?1" + up;
     case kSqlGreaterOrEqual: return sel + " WHERE " + c + ">=?1" + up;
     case kSqlGreater: return sel + " WHERE " + c + ">?1" + up;
     case kSqlLess: return sel + " WHERE " + c + "<?1" + down;
-    case kSqlNext: return sel + " WHERE (" + c + ",pos)>(?1,?2)" + up;
-    case kSqlPrevious: return sel + " WHERE (" + c + ",pos)<(?1,?2)" + down;
+    case kSqlNext: return sel + " WHERE " + place + ">" + here + up;
+    case kSqlPrevious: return sel + " WHERE " + place + "<" + here + down;
     case kSqlDistinct: return "SELECT count(DISTINCT " + c + ") FROM " + t;
     case kSqlMax: return "SELECT max(" + c + ") FROM " + t;
   }
@@ -445,13 +503,18 @@ int CreateRecMgrFile(const std::string& host, const FileDef& def) {
   std::string sql = "PRAGMA application_id=" + std::to_string(kApplicationId) + ";BEGIN;"
                     "CREATE TABLE meta(spec BLOB NOT NULL);"
                     "CREATE TABLE rec(pos INTEGER PRIMARY KEY AUTOINCREMENT, data BLOB NOT NULL";
-  for (size_t k = 0; k < def.keys.size(); ++k) sql += ",k" + std::to_string(k) + " BLOB NOT NULL";
-  sql += ");";
-  for (size_t k = 0; k < def.keys.size(); ++k) {
-    std::string c = "k" + std::to_string(k);
-    sql += std::string("CREATE ") + (def.keys[k].duplicates ? "" : "UNIQUE ") + "INDEX rec_" + c +
-           " ON rec(" + c + ");";
+  const int nKeys = static_cast<int>(def.keys.size());
+  for (int k = 0; k < nKeys; ++k) {
+    sql += "," + KeyCol(k) + " BLOB NOT NULL";
+    if (Sequenced(def, k)) sql += "," + SeqCol(k) + " INTEGER NOT NULL";
   }
+  sql += ");";
+  for (int k = 0; k < nKeys; ++k) {
+    std::string c = KeyCol(k);
+    sql += std::string("CREATE ") + (Sequenced(def, k) ? "" : "UNIQUE ") + "INDEX rec_" + c + " ON rec(" + c +
+           (Sequenced(def, k) ? "," + SeqCol(k) : "") + ");";
+  }
+  sql += "PRAGMA user_version=" + std::to_string(kSchemaSequenced) + ";";
   if (rc == SQLITE_OK) rc = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr);
   if (rc == SQLITE_OK) {
     sqlite3_stmt* st = nullptr;

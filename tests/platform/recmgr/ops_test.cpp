@@ -1,5 +1,6 @@
 // The record manager's operations, one table of call sequences.
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <filesystem>
 #include <set>
@@ -74,6 +75,8 @@ const std::string kVarSpec = Spec(4, {Key({{1, 2}})}, kFileVariable);
 const std::string kUnsDescSpec = Spec(4, {Key({{1, 2, 0, kTypeUnsigned}}), Key({{3, 1, kKeyDescending}}, kKeyDuplicates)});
 const std::string kModUnique = Spec(4, {Key({{1, 1}}, kKeyModifiable)});
 const std::string kAutoSpec = Spec(8, {Key({{1, 4, 0, kTypeAutoInc}})});
+const std::string kDupDup = Spec(6, {Key({{1, 2}}, kKeyDuplicates | kKeyModifiable),
+                                     Key({{3, 2}}, kKeyDuplicates | kKeyModifiable)});
 
 std::vector<Case> Cases() {
   return {
@@ -86,6 +89,36 @@ std::vector<Case> Cases() {
         Get(0, kOpGetEqual, "B", 0, 0, "B1.."), Get(0, kOpGetPrevious, "", 0, 0, "A2.."),
         Get(0, kOpGetLast, "", 0, 0, "B3.."), Get(0, kOpGetGreater, "A", 0, 0, "B1.."),
         Get(0, kOpGetLess, "B", 0, 0, "A2.."), Get(0, kOpGetLessOrEqual, "B", 0, 0, "B1..")}},
+      // A record whose key changes joins the end of its new value's duplicates, and the handle
+      // goes with it; an update that keeps the value keeps the place.
+      {"AChangedKeyJoinsTheEndOfItsDuplicates", kTwoKeys, "",
+       {Ins(0, "01k1.."), Ins(0, "02k2.."), Ins(0, "03k2.."),
+        Get(0, kOpGetEqual, "01", 0, 0, "01k1.."), Upd(0, "01k2.."),
+        Get(0, kOpGetEqual, "k2", 1, 0, "02k2.."), Get(0, kOpGetNext, "", 1, 0, "03k2.."),
+        Get(0, kOpGetNext, "", 1, 0, "01k2.."), Get(0, kOpGetNext, "", 1, kStatEndOfFile),
+        Get(0, kOpGetLast, "", 1, 0, "01k2.."), Get(0, kOpGetPrevious, "", 1, 0, "03k2.."),
+        Upd(0, "03k2!!", 0, 1), Get(0, kOpGetEqual, "k2", 1, 0, "02k2.."),
+        Get(0, kOpGetNext, "", 1, 0, "03k2!!"), Get(0, kOpGetNext, "", 1, 0, "01k2.."),
+        Get(0, kOpGetEqual, "02", 0, 0, "02k2.."), Upd(0, "02k1.."), Upd(0, "02k2.."),
+        Get(0, kOpGetEqual, "k2", 1, 0, "03k2!!"), Get(0, kOpGetNext, "", 1, 0, "01k2.."),
+        Get(0, kOpGetNext, "", 1, 0, "02k2.."),
+        Get(0, kOpGetEqual, "k2", 1, 0, "03k2!!"), Upd(0, "03k3!!", 0, 1),
+        Get(0, kOpGetNext, "", 1, kStatEndOfFile), Get(0, kOpGetPrevious, "", 1, 0, "02k2.."),
+        Get(0, kOpGetLessOrEqual, "k2", 1, 0, "01k2.."), Get(0, kOpGetLess, "k3", 1, 0, "02k2..")}},
+      {"EachKeyWhoseValueChangedAndNoOther", kDupDup, "",
+       {Ins(0, "k1m1.1"), Ins(0, "k2m1.2"), Ins(0, "k2m1.3"), Ins(0, "k9m9.4"),
+        Get(0, kOpGetEqual, "k1", 0, 0, "k1m1.1"), Upd(0, "k2m1.1"),
+        Get(0, kOpGetEqual, "k2", 0, 0, "k2m1.2"), Get(0, kOpGetNext, "", 0, 0, "k2m1.3"),
+        Get(0, kOpGetNext, "", 0, 0, "k2m1.1"),
+        Get(0, kOpGetEqual, "m1", 1, 0, "k2m1.1"), Get(0, kOpGetNext, "", 1, 0, "k2m1.2"),
+        Get(0, kOpGetNext, "", 1, 0, "k2m1.3"),
+        Get(0, kOpGetEqual, "k2", 0, 0, "k2m1.2"), Upd(0, "k9m9.2"),
+        Get(0, kOpGetEqual, "k9", 0, 0, "k9m9.4"), Get(0, kOpGetNext, "", 0, 0, "k9m9.2"),
+        Get(0, kOpGetEqual, "m9", 1, 0, "k9m9.4"), Get(0, kOpGetNext, "", 1, 0, "k9m9.2"),
+        Get(0, kOpGetEqual, "m1", 1, 0, "k2m1.1"), Get(0, kOpGetNext, "", 1, 0, "k2m1.3"),
+        {0, kOpGetDirect, Pos(2) + "....", "", 1, -1, 0, "k9m9.2", "m9"},
+        Get(0, kOpGetPrevious, "", 1, 0, "k9m9.4"), Get(0, kOpGetNext, "", 1, 0, "k9m9.2"),
+        Get(0, kOpGetNext, "", 1, kStatEndOfFile)}},
       {"NextAfterDeleteIsTheFollower", kDupSpec, "",
        {Ins(0, "A1.."), Ins(0, "B1.."), Ins(0, "B2.."), Ins(0, "C1.."),
         Get(0, kOpGetEqual, "B", 0, 0, "B1.."), Del(0), Get(0, kOpGetNext, "", 0, 0, "B2.."),
@@ -362,6 +395,51 @@ TEST(RecMgrCalls, LocksBelongToTheirHandle) {
   EXPECT_EQ(a.Call(kOpGetEqual + kNoWaitLock, data, key, 0, 4), 0);
   EXPECT_EQ(a.Close(), 0);
   EXPECT_EQ(b.Close(), 0);
+  ResetRecMgrState();
+}
+
+// A file made before duplicates kept a sequence of their own is taken over on its first open:
+// its duplicates keep their order, and a changed key joins the end from then on.
+TEST(RecMgrCalls, FileOfTheEarlierLayoutIsTakenOver) {
+  testenv::TempDrives drives;
+  ResetRecMgrState();
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open((drives.c() + "/OLD.BTV").c_str(), &db), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(db,
+                         "PRAGMA application_id=1263682125;"
+                         "CREATE TABLE meta(spec BLOB NOT NULL);"
+                         "CREATE TABLE rec(pos INTEGER PRIMARY KEY AUTOINCREMENT, data BLOB NOT NULL, k0 BLOB NOT NULL);"
+                         "CREATE INDEX rec_k0 ON rec(k0);"
+                         "INSERT INTO rec(data,k0) VALUES(X'42312E2E',X'42'),(X'41312E2E',X'41'),(X'42322E2E',X'42');",
+                         nullptr, nullptr, nullptr),
+            SQLITE_OK);
+  const std::string spec = Spec(4, {Key({{1, 1}}, kKeyDuplicates | kKeyModifiable)});
+  sqlite3_stmt* st = nullptr;
+  ASSERT_EQ(sqlite3_prepare_v2(db, "INSERT INTO meta(spec) VALUES(?1)", -1, &st, nullptr), SQLITE_OK);
+  sqlite3_bind_blob(st, 1, spec.data(), static_cast<int>(spec.size()), SQLITE_STATIC);
+  ASSERT_EQ(sqlite3_step(st), SQLITE_DONE);
+  sqlite3_finalize(st);
+  sqlite3_close(db);
+
+  File f;
+  ASSERT_EQ(f.Open("C:\\OLD.BTV"), 0);
+  auto walk = [&](std::string key) {
+    std::string data(4, '\0'), seen;
+    int st = f.Call(kOpGetEqual, data, key, 0);
+    while (st == 0) {
+      seen += data + " ";
+      st = f.Call(kOpGetNext, data, key, 0);
+    }
+    return seen;
+  };
+  EXPECT_EQ(walk("A"), "A1.. B1.. B2.. ");
+  std::string data(4, '\0'), key = "A";
+  ASSERT_EQ(f.Call(kOpGetEqual, data, key, 0), 0);
+  std::string rec = "B3..";
+  ASSERT_EQ(f.Call(kOpUpdate, rec, key, 0), 0);
+  ASSERT_EQ(f.Insert("B4.."), 0);
+  EXPECT_EQ(walk("B"), "B1.. B2.. B3.. B4.. ");
+  EXPECT_EQ(f.Close(), 0);
   ResetRecMgrState();
 }
 
