@@ -6,15 +6,15 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <ctime>
-#include <algorithm>
-#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <vector>
 
+#include "platform/dos/path.h"
 #include "platform/recmgr/recmgr.h"
 
 namespace recmgr {
@@ -23,18 +23,25 @@ namespace {
 
 // Marks our databases, so that an open of any other file is refused.
 constexpr int kApplicationId = 0x4B52424D;
-constexpr const char* kScratchPrefix = "kelbry-rm-";
-constexpr long kSuperJournalGraceSeconds = 60;
 // Layouts of our databases (user_version): 0 ordered duplicates by position alone, 1 keeps a
 // sequence per duplicate key.
 constexpr int kSchemaSequenced = 1;
+// The name of a transaction's main database beside its data files (a dot name: no DOS
+// directory search shows it, nor the super-journals named after it).
+constexpr const char* kMainPrefix = "/.kelbry-rm-";
+constexpr long kLeftoverGraceSeconds = 60;
 
-// The process's connection. Its main database is an empty scratch file of its own: SQLite
-// commits a transaction over several attached files atomically (through a super-journal beside
-// the main database) only when the main database is a real file.
+// The process's connection, with the open files attached to it. SQLite commits a transaction
+// over several attached files atomically through a super-journal beside the connection's main
+// database, and every file's journal names that super-journal: a journal whose super-journal
+// cannot be found is taken as committed. So a transaction runs on a connection whose main
+// database lies in the folder of one of its data files (on a shared drive when one of them is),
+// where every process that can open those files finds it: never in a folder of this process
+// or this host. The main database is an empty file unlinked at once (SQLite needs only its
+// name), so nothing stays behind when the process is killed.
 struct StoreState {
   sqlite3* db = nullptr;
-  std::string scratch;
+  std::string mainDir;             // folder of the main database ("" = private, no file)
   pid_t owner = 0;                 // the process that opened the connection
   std::unordered_map<int, FilePtr> files;
   int nextId = 1;
@@ -55,53 +62,6 @@ StoreState& S() {
   return state;
 }
 
-std::string HostTempDir() {
-  std::error_code ec;
-  auto dir = std::filesystem::temp_directory_path(ec);
-  return ec ? std::string("/tmp") : dir.string();
-}
-
-// Whether any journal a super-journal names is still there (its name list is zero-separated).
-bool SuperJournalInUse(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (!in.good() && !in.eof()) return true;
-  size_t at = 0;
-  while (at < text.size()) {
-    size_t end = text.find('\0', at);
-    if (end == std::string::npos) end = text.size();
-    std::string child = text.substr(at, end - at);
-    if (!child.empty() && access(child.c_str(), F_OK) == 0) return true;
-    at = end + 1;
-  }
-  return false;
-}
-
-// Removes what processes that are gone left in the temporary folder: their scratch databases,
-// and super-journals of commits they were killed in once no journal names them any more
-// (while one does, SQLite needs it to play that journal back and removes it itself). A
-// super-journal is left alone for a while even then: SQLite deletes the last journal a moment
-// before it deletes the super-journal, and must still find it there.
-void SweepScratchFiles(const std::string& dir) {
-  DIR* d = opendir(dir.c_str());
-  if (!d) return;
-  std::string prefix = kScratchPrefix;
-  while (dirent* e = readdir(d)) {
-    std::string name = e->d_name;
-    if (name.compare(0, prefix.size(), prefix) != 0) continue;
-    pid_t pid = static_cast<pid_t>(std::atol(name.c_str() + prefix.size()));
-    if (pid <= 0 || pid == getpid()) continue;
-    if (kill(pid, 0) == 0 || errno != ESRCH) continue;
-    std::string path = dir + "/" + name;
-    bool scratch = name.size() > 3 && name.compare(name.size() - 3, 3, ".db") == 0;
-    bool super = name.find(".db-mj") != std::string::npos;
-    struct stat sb;
-    bool old = stat(path.c_str(), &sb) == 0 && time(nullptr) - sb.st_mtime > kSuperJournalGraceSeconds;
-    if (scratch || (super && old && !SuperJournalInUse(path))) unlink(path.c_str());
-  }
-  closedir(d);
-}
-
 int Exec(const std::string& sql) {
   return sqlite3_exec(S().db, sql.c_str(), nullptr, nullptr, nullptr);
 }
@@ -119,55 +79,154 @@ void Detach(FileEntry& f) {
   f.touched = false;
 }
 
+// Closes the SQLite connection; the entries stay, detached.
+void CloseDb() {
+  StoreState& s = S();
+  for (auto& [id, f] : s.files) {
+    FinalizeStmts(*f);
+    f->attached = false;
+    f->touched = false;
+  }
+  if (s.db) sqlite3_close_v2(s.db);
+  s.db = nullptr;
+  s.mainDir.clear();
+  for (int fd : s.deferredFds) close(fd);  // SQLite holds no lock any more
+  s.deferredFds.clear();
+}
+
 void CloseConnection() {
   StoreState& s = S();
   if (s.owner != getpid()) {
     // Inherited through fork: the parent's connection is not ours to close.
     s.db = nullptr;
+    s.mainDir.clear();
     s.files.clear();
-    s.scratch.clear();
     for (int fd : s.deferredFds) close(fd);  // our copies only: the parent keeps its locks
     s.deferredFds.clear();
     s.txnPending = false;
     s.txnRunning = false;
     return;
   }
-  for (auto& [id, f] : s.files) FinalizeStmts(*f);
-  if (s.db) sqlite3_close_v2(s.db);
-  s.db = nullptr;
-  if (!s.scratch.empty()) unlink(s.scratch.c_str());
-  s.scratch.clear();
+  CloseDb();
   s.files.clear();
-  for (int fd : s.deferredFds) close(fd);
-  s.deferredFds.clear();
+}
+
+std::string HostName() {
+  char name[256] = {};
+  if (gethostname(name, sizeof name - 1) != 0 || !name[0]) return "host";
+  std::string out = name;
+  for (char& c : out) {
+    if (c == '/' || c == '-') c = '_';
+  }
+  return out;
+}
+
+// The start of the names of this host's main databases and super-journals.
+std::string MainPrefix() { return kMainPrefix + HostName() + "-"; }
+
+// Whether a journal a super-journal names is still there (the names are zero-separated).
+bool SuperJournalInUse(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return errno != ENOENT;
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (in.bad()) return true;
+  for (size_t at = 0; at < text.size();) {
+    size_t end = text.find('\0', at);
+    if (end == std::string::npos) end = text.size();
+    std::string journal = text.substr(at, end - at);
+    if (!journal.empty() && access(journal.c_str(), F_OK) == 0) return true;
+    at = end + 1;
+  }
+  return false;
+}
+
+// Removes what processes of this host were killed with: a main database when the kill came
+// while it was being opened, and a super-journal when it came while that was being written,
+// before any journal named it (SQLite plays back only journals that name their super-journal,
+// so nothing else removes those). Either is left alone while its process lives and for a while
+// after (a process of the same number could be opening its own), and a super-journal also while
+// a journal it names is there: SQLite needs it to play that journal back, removes it itself
+// afterwards, and deletes the last journal a moment before it.
+void SweepLeftovers(const std::string& dir) {
+  DIR* d = opendir(dir.c_str());
+  if (!d) return;
+  const std::string prefix = MainPrefix().substr(1);  // without the '/'
+  while (dirent* e = readdir(d)) {
+    std::string name = e->d_name;
+    if (name.compare(0, prefix.size(), prefix) != 0) continue;
+    pid_t pid = static_cast<pid_t>(std::atol(name.c_str() + prefix.size()));
+    if (pid <= 0 || pid == getpid() || kill(pid, 0) == 0 || errno != ESRCH) continue;
+    std::string path = dir + "/" + name;
+    struct stat sb;
+    if (stat(path.c_str(), &sb) != 0 || time(nullptr) - sb.st_mtime < kLeftoverGraceSeconds) continue;
+    bool super = name.find("-mj") != std::string::npos;
+    if (!super || !SuperJournalInUse(path)) unlink(path.c_str());
+  }
+  closedir(d);
+}
+
+// Opens the connection with its main database in dir ("": a private one without a file, for
+// work outside transactions). Returns 0 or 2.
+int OpenDb(const std::string& dir) {
+  StoreState& s = S();
+  std::string main;
+  if (!dir.empty()) {
+    std::string tmpl = dir + MainPrefix() + std::to_string(getpid()) + "-XXXXXX";
+    std::vector<char> buf(tmpl.begin(), tmpl.end());
+    buf.push_back('\0');
+    int fd = mkostemp(buf.data(), O_CLOEXEC);
+    if (fd < 0) return kStatIoError;
+    close(fd);
+    main = buf.data();
+  }
+  s.owner = getpid();
+  int rc = sqlite3_open_v2(main.c_str(), &s.db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+  if (!main.empty()) unlink(main.c_str());
+  if (rc != SQLITE_OK) {
+    if (s.db) sqlite3_close_v2(s.db);
+    s.db = nullptr;
+    return kStatIoError;
+  }
+  s.mainDir = dir;
+  sqlite3_busy_timeout(s.db, kBusyWaitMs);
+  Exec("PRAGMA temp_store=MEMORY");
+  return 0;
 }
 
 int OpenConnection() {
   StoreState& s = S();
   if (s.db && s.owner == getpid()) return 0;
   if (s.db) CloseConnection();
-  std::string dir = HostTempDir();
-  SweepScratchFiles(dir);
-  std::string tmpl = dir + "/" + kScratchPrefix + std::to_string(getpid()) + "-XXXXXX.db";
-  std::vector<char> buf(tmpl.begin(), tmpl.end());
-  buf.push_back('\0');
-  int fd = mkostemps(buf.data(), 3, O_CLOEXEC);
-  if (fd < 0) return kStatIoError;
-  close(fd);
-  s.scratch = buf.data();
-  s.owner = getpid();
-  int rc = sqlite3_open_v2(s.scratch.c_str(), &s.db,
-                           SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
-  if (rc != SQLITE_OK) {
-    if (s.db) sqlite3_close_v2(s.db);
-    s.db = nullptr;
-    unlink(s.scratch.c_str());
-    s.scratch.clear();
-    return kStatIoError;
+  return OpenDb("");
+}
+
+// Moves the connection's main database to dir (before a transaction; nothing is attached
+// afterwards). Falls back to a private main database when dir cannot take one: no file there
+// can be written then either.
+int MoveMainDatabase(const std::string& dir) {
+  CloseDb();
+  SweepLeftovers(dir);
+  if (OpenDb(dir) == 0) return 0;
+  return OpenDb("");
+}
+
+std::string FolderOf(const std::string& host) {
+  size_t slash = host.rfind('/');
+  return slash == std::string::npos || slash == 0 ? "/" : host.substr(0, slash);
+}
+
+// Whether a host path lies on a drive of the table marked remote (the deepest root that holds it).
+bool OnRemoteDrive(const std::string& host) {
+  size_t best = 0;
+  bool remote = false;
+  for (const dos::Drive& d : dos::DriveTable()) {
+    if (d.root.size() > best && host.size() > d.root.size() && host.compare(0, d.root.size(), d.root) == 0 &&
+        host[d.root.size()] == '/') {
+      best = d.root.size();
+      remote = d.remote;
+    }
   }
-  sqlite3_busy_timeout(s.db, kBusyWaitMs);
-  Exec("PRAGMA temp_store=MEMORY");
-  return 0;
+  return remote;
 }
 
 int AttachedCount() {
@@ -417,6 +476,7 @@ int AcquireFile(const std::string& host, FilePtr& file) {
   f->host = host;
   f->dev = sb.st_dev;
   f->ino = sb.st_ino;
+  f->remote = OnRemoteDrive(host);
   f->handles = 1;
   s.files[f->id] = f;
   file = f;
@@ -431,48 +491,77 @@ void ReleaseFile(const FilePtr& file) {
   s.files.erase(file->id);
 }
 
+namespace {
+
+// Starts the SQLite transaction for a call on f. Attachments cannot change inside it: it takes
+// in f and every other open file that fits, the most recently used first, on a connection whose
+// main database lies in the folder of one of them.
+int StartTransaction(FileEntry& f) {
+  StoreState& s = S();
+  std::vector<FileEntry*> others;
+  for (auto& [id, o] : s.files) {
+    if (o.get() != &f && o->handles > 0) others.push_back(o.get());
+  }
+  std::sort(others.begin(), others.end(), [](FileEntry* a, FileEntry* b) { return a->lastUse > b->lastUse; });
+  std::vector<FileEntry*> plan = {&f};
+  for (FileEntry* o : others) {
+    if (static_cast<int>(plan.size()) >= AttachLimit()) break;
+    plan.push_back(o);
+  }
+  // A super-journal on a workstation's own disk would be out of sight of the others.
+  std::string dir = FolderOf(f.host);
+  for (FileEntry* p : plan) {
+    if (p->remote) {
+      dir = FolderOf(p->host);
+      break;
+    }
+  }
+  if (dir != s.mainDir) {
+    int st = MoveMainDatabase(dir);
+    if (st) return st;
+  }
+  for (auto& [id, o] : s.files) {
+    if (o->attached && std::find(plan.begin(), plan.end(), o.get()) == plan.end()) Detach(*o);
+  }
+  for (FileEntry* p : plan) {
+    if (p->attached) continue;
+    int st = Attach(*p);
+    if (st && p == &f) return st;
+  }
+  int rc = Exec("BEGIN");
+  if (rc != SQLITE_OK) return StatusOf(rc);
+  // The transaction takes its files for writing before it reads any of them, as the original
+  // record manager's transactions did. A transaction that reads a file first and writes it
+  // later would get a busy answer at once when another workstation writes it (SQLite does not
+  // wait where waiting could deadlock); taken first, the lock is waited for as usual. Only the
+  // record-manager files are taken: the main database stays untouched.
+  for (auto& [id, o] : s.files) {
+    if (!o->attached) continue;
+    rc = Exec("UPDATE " + o->alias() + ".meta SET spec=spec WHERE 0");
+    if (rc != SQLITE_OK) {
+      Exec("ROLLBACK");
+      return StatusOf(rc);
+    }
+  }
+  s.txnRunning = true;
+  for (auto& [id, o] : s.files) o->touched = o->attached;
+  return 0;
+}
+
+}  // namespace
+
 int UseFile(FileEntry& f) {
   StoreState& s = S();
   f.lastUse = ++s.clock;
   // SQLite ends a transaction of its own accord on some failures (disk full, I/O errors): what
   // follows must not be committed statement by statement as if it were still one transaction.
   if (s.txnRunning && sqlite3_get_autocommit(s.db)) return kStatIoError;
+  if (s.txnPending && !s.txnRunning) return StartTransaction(f);
   if (!f.attached) {
     if (s.txnRunning) return kStatTooManyTxnFiles;
     if (!MakeRoom()) return kStatTooManyTxnFiles;
     int st = Attach(f);
     if (st) return st;
-  }
-  if (s.txnPending && !s.txnRunning) {
-    // Attachments cannot change inside an SQLite transaction: take in every open file that
-    // fits before it starts, the most recently used first.
-    std::vector<FileEntry*> others;
-    for (auto& [id, o] : s.files) {
-      if (!o->attached && o->handles > 0) others.push_back(o.get());
-    }
-    std::sort(others.begin(), others.end(),
-              [](FileEntry* a, FileEntry* b) { return a->lastUse > b->lastUse; });
-    for (FileEntry* o : others) {
-      if (AttachedCount() >= AttachLimit()) break;
-      if (Attach(*o) != 0) break;
-    }
-    int rc = Exec("BEGIN");
-    if (rc != SQLITE_OK) return StatusOf(rc);
-    // The transaction takes its files for writing before it reads any of them, as the original
-    // record manager's transactions did. A transaction that reads a file first and writes it
-    // later would get a busy answer at once when another workstation writes it (SQLite does not
-    // wait where waiting could deadlock); taken first, the lock is waited for as usual. Only the
-    // record-manager files are taken: the scratch main database stays untouched.
-    for (auto& [id, o] : s.files) {
-      if (!o->attached) continue;
-      rc = Exec("UPDATE " + o->alias() + ".meta SET spec=spec WHERE 0");
-      if (rc != SQLITE_OK) {
-        Exec("ROLLBACK");
-        return StatusOf(rc);
-      }
-    }
-    s.txnRunning = true;
-    for (auto& [id, o] : s.files) o->touched = o->attached;
   }
   if (s.txnRunning) f.touched = true;
   return 0;

@@ -1,6 +1,6 @@
 // The SQLite side of the record manager: one connection per process with the open files
-// attached to it (so that one transaction spans them), the prepared statements of each file,
-// file creation and the process-wide transaction.
+// attached to it (so that one transaction spans them, its super-journal beside its data files),
+// the prepared statements of each file, file creation and the process-wide transaction.
 #pragma once
 #include <sqlite3.h>
 #include <sys/types.h>
@@ -29,6 +29,7 @@ struct FileEntry {
   dev_t dev = 0;
   ino_t ino = 0;
   FileDef def;
+  bool remote = false;           // on a network drive of the drive table
   bool attached = false;
   bool touched = false;          // part of the running transaction
   uint64_t lastUse = 0;
