@@ -3,7 +3,9 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -405,9 +407,8 @@ std::string StmtSql(const FileEntry& f, int index) {
       }
     }
     switch (index) {
-      case kSqlInsert: return "INSERT INTO " + t + "(" + cols + ") VALUES(" + vals + ") RETURNING " + seqs;
-      case kSqlUpdate:
-        return "UPDATE " + t + " SET " + sets + " WHERE pos=?" + std::to_string(nKeys + 2) + " RETURNING " + seqs;
+      case kSqlInsert: return "INSERT INTO " + t + "(" + cols + ") VALUES(" + vals + ")";
+      case kSqlUpdate: return "UPDATE " + t + " SET " + sets + " WHERE pos=?" + std::to_string(nKeys + 2);
       case kSqlDelete: return "DELETE FROM " + t + " WHERE pos=?1";
       case kSqlByPos: return "SELECT data," + seqs + " FROM " + t + " WHERE pos=?1";
       case kSqlCount: return "SELECT count(*) FROM " + t;
@@ -434,6 +435,8 @@ std::string StmtSql(const FileEntry& f, int index) {
     case kSqlLess: return sel + " WHERE " + c + "<?1" + down;
     case kSqlNext: return sel + " WHERE " + place + ">" + here + up;
     case kSqlPrevious: return sel + " WHERE " + place + "<" + here + down;
+    case kSqlNextRun: return sel + " WHERE " + place + ">" + here + up.substr(0, up.size() - 1) + "?4";
+    case kSqlPreviousRun: return sel + " WHERE " + place + "<" + here + down.substr(0, down.size() - 1) + "?4";
     case kSqlDistinct: return "SELECT count(DISTINCT " + c + ") FROM " + t;
     case kSqlMax: return "SELECT max(" + c + ") FROM " + t;
   }
@@ -669,6 +672,86 @@ int AbortTransaction() {
 }
 
 bool TransactionRunning() { return S().txnRunning; }
+
+bool TransactionActive() { return S().txnRunning || S().txnPending; }
+
+bool SequencedKey(const FileDef& def, int key) { return Sequenced(def, key); }
+
+int InOneTransaction(const std::function<int()>& body) {
+  StoreState& s = S();
+  if (s.txnRunning) return body();
+  int rc = Exec("BEGIN");
+  if (rc != SQLITE_OK) return StatusOf(rc);
+  int st = body();
+  if (st == 0) {
+    rc = Exec("COMMIT");
+    if (rc != SQLITE_OK) st = StatusOf(rc);
+  }
+  if (!sqlite3_get_autocommit(s.db)) Exec("ROLLBACK");
+  return st;
+}
+
+void NoteUse(FileEntry& f) { f.lastUse = ++S().clock; }
+
+namespace {
+
+constexpr size_t kHeaderBytes = 100;
+
+// File systems whose pages another host may change behind this host's cache.
+bool SharedAcrossHosts(long type) {
+  switch (static_cast<unsigned long>(type)) {
+    case 0x6969:      // NFS
+    case 0x517B:      // SMB
+    case 0xFF534D42:  // CIFS
+    case 0xFE534D42:  // SMB2
+    case 0x65735546:  // FUSE
+    case 0x00C36400:  // Ceph
+    case 0x01021997:  // 9P
+    case 0x5346414F:  // AFS
+    case 0x73757245:  // Coda
+    case 0x564C:      // NCP
+    case 0x01161970:  // GFS2
+    case 0x7461636F:  // OCFS2
+    case 0x0BD00BD0:  // Lustre
+    case 0x13661366:  // OrangeFS
+      return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+HeaderView::~HeaderView() {
+  if (map_) munmap(const_cast<unsigned char*>(map_), kHeaderBytes);
+}
+
+bool HeaderView::Watch(const std::string& host, dev_t dev, ino_t ino) {
+  if (tried_) return map_ != nullptr;
+  tried_ = true;
+  int fd = open(host.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat sb;
+  struct statfs fs;
+  bool ok = fstat(fd, &sb) == 0 && sb.st_dev == dev && sb.st_ino == ino &&
+            sb.st_size >= static_cast<off_t>(kHeaderBytes) && fstatfs(fd, &fs) == 0 && !SharedAcrossHosts(fs.f_type);
+  void* p = ok ? mmap(nullptr, kHeaderBytes, PROT_READ, MAP_SHARED, fd, 0) : MAP_FAILED;
+  CloseWhenSafe(fd);
+  if (p == MAP_FAILED) return false;
+  map_ = static_cast<const unsigned char*>(p);
+  // Bytes 18 and 19 are 1 in the rollback-journal mode, the only one that counts every commit
+  // there.
+  if (map_[18] != 1 || map_[19] != 1) {
+    munmap(p, kHeaderBytes);
+    map_ = nullptr;
+  }
+  return map_ != nullptr;
+}
+
+uint32_t HeaderView::ChangeCounter() const {
+  // Bytes 24-27, big-endian; one aligned word, read as it stands in the shared page.
+  uint32_t raw = __atomic_load_n(reinterpret_cast<const uint32_t*>(map_ + 24), __ATOMIC_ACQUIRE);
+  return __builtin_bswap32(raw);
+}
 
 void CloseWhenSafe(int fd) {
   if (fd < 0) return;

@@ -6,6 +6,7 @@
 #include <sys/types.h>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -18,9 +19,29 @@ namespace recmgr {
 enum FileStmt { kSqlInsert, kSqlUpdate, kSqlDelete, kSqlByPos, kSqlCount, kSqlFileStmts };
 enum KeyStmt {
   kSqlFirst, kSqlLast, kSqlEqual, kSqlGreaterOrEqual, kSqlGreater, kSqlLess,
-  kSqlNext, kSqlPrevious, kSqlDistinct, kSqlMax, kKeyStmts
+  kSqlNext, kSqlPrevious, kSqlDistinct, kSqlMax,
+  kSqlNextRun, kSqlPreviousRun,  // as next and previous, up to ?4 records
+  kKeyStmts
 };
 inline int KeyStmtIndex(int key, int kind) { return kSqlFileStmts + key * kKeyStmts + kind; }
+
+// The first bytes of a database file mapped for reading without a lock: the file change
+// counter there changes with every commit to the file, by any process.
+class HeaderView {
+ public:
+  HeaderView() = default;
+  ~HeaderView();
+  HeaderView(const HeaderView&) = delete;
+  HeaderView& operator=(const HeaderView&) = delete;
+  // Maps the file's header once; false when the file cannot be watched so (a network file
+  // system, where a read without a lock may see old bytes, or a journal mode other than rollback).
+  bool Watch(const std::string& host, dev_t dev, ino_t ino);
+  uint32_t ChangeCounter() const;
+
+ private:
+  const unsigned char* map_ = nullptr;
+  bool tried_ = false;
+};
 
 // One record-manager file known to this process (shared by every handle on it).
 struct FileEntry {
@@ -35,6 +56,7 @@ struct FileEntry {
   uint64_t lastUse = 0;
   int handles = 0;
   std::unordered_map<int, sqlite3_stmt*> stmts;
+  HeaderView header;
   std::string alias() const { return "f" + std::to_string(id); }
 };
 using FilePtr = std::shared_ptr<FileEntry>;
@@ -64,6 +86,17 @@ int BeginTransaction();
 int EndTransaction();
 int AbortTransaction();
 bool TransactionRunning();
+// A transaction begun by the caller, whether or not its first call has come.
+bool TransactionActive();
+// Runs body inside an SQLite transaction of its own unless the caller's runs (so that what it
+// reads after its write is what it wrote): committed when body gives 0, rolled back otherwise.
+// Returns body's status or the commit's.
+int InOneTransaction(const std::function<int()>& body);
+// Whether key k keeps its duplicates in a sequence of their own (their place is more than the
+// position).
+bool SequencedKey(const FileDef& def, int key);
+// Counts a call on the file that needed no statement (for the choice of a file to detach).
+void NoteUse(FileEntry& file);
 
 // Closes a descriptor of a database file once SQLite can hold no lock on that file (closing
 // any descriptor of a file drops the process's POSIX locks on it).

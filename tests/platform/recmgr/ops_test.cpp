@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <set>
 
@@ -519,6 +520,94 @@ TEST(RecMgrCalls, KeyTypesAndFlagsAreKeptOrRefused) {
     EXPECT_EQ(f.Close(), 0);
   }
   EXPECT_EQ(keep.Close(), 0);
+  ResetRecMgrState();
+}
+
+// Long runs of get next and get previous, as they are read ahead: every record in key order
+// and back, across direction changes, repositioning, key-only and short-buffer reads, and
+// changes made between two calls through the same or another handle.
+TEST(RecMgrCalls, LongWalksSeeEveryRecordAndEveryChange) {
+  testenv::TempDrives drives;
+  ResetRecMgrState();
+  // Key 0: a unique number (6 digits); key 1: one byte with duplicates, i % 7.
+  const std::string spec = Spec(10, {Key({{1, 6}}), Key({{7, 1}}, kKeyDuplicates | kKeyModifiable)});
+  ASSERT_EQ(Create("C:\\W.BTV", spec), 0);
+  File a, b;
+  ASSERT_EQ(a.Open("C:\\W.BTV"), 0);
+  ASSERT_EQ(b.Open("C:\\W.BTV"), 0);
+  auto rec = [](int i, char tail = '.') {
+    char num[16];
+    std::snprintf(num, sizeof num, "%06d", i);
+    return std::string(num) + static_cast<char>('0' + i % 7) + tail + tail + tail;
+  };
+  constexpr int kCount = 700;
+  ASSERT_EQ(TxnOp(kOpBeginTransaction), 0);
+  for (int i = 0; i < kCount; ++i) ASSERT_EQ(b.Insert(rec(2 * i)), 0);
+  ASSERT_EQ(TxnOp(kOpEndTransaction), 0);
+  auto call = [&](File& f, int op, int keyNum, std::string key = "", int buf = 10) {
+    std::string data(buf, '\0');
+    int st = f.Call(op, data, key, keyNum);
+    return st == 0 || st == kStatBufferLength ? data : "status " + std::to_string(st);
+  };
+  // Every record both ways, by each key.
+  std::vector<std::string> byKey1;
+  for (int d = 0; d < 7; ++d) {
+    for (int i = 0; i < kCount; ++i) {
+      if ((2 * i) % 7 == d) byKey1.push_back(rec(2 * i));
+    }
+  }
+  for (int keyNum = 0; keyNum < 2; ++keyNum) {
+    SCOPED_TRACE(keyNum);
+    EXPECT_EQ(call(a, kOpGetFirst, keyNum), keyNum == 0 ? rec(0) : byKey1[0]);
+    for (int i = 1; i < kCount; ++i) {
+      ASSERT_EQ(call(a, kOpGetNext, keyNum), keyNum == 0 ? rec(2 * i) : byKey1[i]) << i;
+    }
+    EXPECT_EQ(call(a, kOpGetNext, keyNum), "status 9");
+    EXPECT_EQ(call(a, kOpGetNext, keyNum), "status 9");
+    for (int i = kCount - 2; i >= 0; --i) {
+      ASSERT_EQ(call(a, kOpGetPrevious, keyNum), keyNum == 0 ? rec(2 * i) : byKey1[i]) << i;
+    }
+    EXPECT_EQ(call(a, kOpGetPrevious, keyNum), "status 9");
+  }
+  // Direction changes, a repositioning read, key-only and short-buffer reads in a run.
+  EXPECT_EQ(call(a, kOpGetEqual, 0, rec(200).substr(0, 6)), rec(200));
+  for (int i = 101; i < 140; ++i) ASSERT_EQ(call(a, kOpGetNext, 0), rec(2 * i));
+  for (int i = 138; i > 120; --i) ASSERT_EQ(call(a, kOpGetPrevious, 0), rec(2 * i));
+  EXPECT_EQ(call(a, kOpGetNext, 0), rec(244));
+  {
+    std::string key, none;
+    ASSERT_EQ(a.Call(kOpGetNext + kKeyOnly, none, key, 0), 0);
+    EXPECT_EQ(key.substr(0, 6), rec(246).substr(0, 6));
+  }
+  EXPECT_EQ(call(a, kOpGetNext, 0, "", 4), rec(248).substr(0, 4));
+  EXPECT_EQ(call(a, kOpGetNext, 0), rec(250));
+  EXPECT_EQ(call(a, kOpGetNext, 1), "status 7");
+  EXPECT_EQ(call(a, kOpGetNext, 0), rec(252));
+  // Changes between two calls: through another handle and through the handle itself.
+  ASSERT_EQ(b.Insert(rec(253)), 0);
+  EXPECT_EQ(call(a, kOpGetNext, 0), rec(253));
+  EXPECT_EQ(call(b, kOpGetEqual, 0, rec(254).substr(0, 6)), rec(254));
+  const std::string changed = rec(254, '!');
+  std::string data = changed, key;
+  ASSERT_EQ(b.Call(kOpUpdate, data, key, 0), 0);
+  EXPECT_EQ(call(a, kOpGetNext, 0), changed);
+  EXPECT_EQ(call(b, kOpGetEqual, 0, rec(256).substr(0, 6)), rec(256));
+  ASSERT_EQ(b.Call(kOpDelete, data, key, 0), 0);
+  EXPECT_EQ(call(a, kOpGetNext, 0), rec(258));
+  ASSERT_EQ(a.Insert(rec(259)), 0);
+  EXPECT_EQ(call(a, kOpGetNext, 0), rec(260));
+  EXPECT_EQ(call(a, kOpGetPrevious, 0), rec(259));
+  EXPECT_EQ(call(a, kOpGetPrevious, 0), rec(258));
+  EXPECT_EQ(call(a, kOpGetPrevious, 0), changed);
+  // Inside a transaction the walk reads what the transaction wrote.
+  ASSERT_EQ(TxnOp(kOpBeginTransaction), 0);
+  ASSERT_EQ(b.Insert(rec(255)), 0);
+  EXPECT_EQ(call(a, kOpGetNext, 0), rec(255));
+  ASSERT_EQ(TxnOp(kOpAbortTransaction), 0);
+  EXPECT_EQ(call(a, kOpGetPrevious, 0), changed);
+  EXPECT_EQ(call(a, kOpGetNext, 0), rec(258));
+  EXPECT_EQ(a.Close(), 0);
+  EXPECT_EQ(b.Close(), 0);
   ResetRecMgrState();
 }
 

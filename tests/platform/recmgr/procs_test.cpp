@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <random>
@@ -288,6 +289,79 @@ TEST_F(RecMgrProcesses, FileBusyWithAnotherWriterGives85) {
   done.Send();
   EXPECT_EQ(Reap(writer), 0);
   EXPECT_EQ(Retry([&] { return f.Insert("YYYY" + Le(1, 4)); }), 0);
+  f.Close();
+}
+
+// A walk by get next or get previous sees what another process committed between two of its
+// calls: an insert just after the record it is on, an update and a deletion of the next record.
+TEST_F(RecMgrProcesses, WalksSeeWhatAnotherProcessCommitsBetweenTwoCalls) {
+  const char* name = "F:\\GRP\\WALK.BTV";
+  constexpr int kRounds = 150;
+  auto rec = [](int k, const char* tail = "..") {
+    char num[16];
+    std::snprintf(num, sizeof num, "%06d", k);
+    return std::string(num) + tail;
+  };
+  ASSERT_EQ(Create(name, Spec(8, {Key({{1, 6}})})), 0);
+  {
+    File f;
+    ASSERT_EQ(f.Open(name), 0);
+    ASSERT_EQ(TxnOp(kOpBeginTransaction), 0);
+    for (int k = 0; k < 100 * kRounds; k += 10) ASSERT_EQ(f.Insert(rec(k)), 0);
+    ASSERT_EQ(TxnOp(kOpEndTransaction), 0);
+    ASSERT_EQ(f.Close(), 0);
+  }
+  ResetRecMgrState();
+  // Round r works on the records 100r .. 100r + 90: forward in three rounds of six, back in
+  // the others; an insert, an update, a deletion in turn.
+  auto forward = [](int r) { return r % 6 < 3; };
+  Pipe go, done;
+  pid_t writer = Spawn([&] {
+    File f;
+    if (Retry([&] { return f.Open(name); }) != 0) return 10;
+    for (int r = 0; r < kRounds; ++r) {
+      if (!go.Wait()) return 11;
+      int base = 100 * r, st;
+      int next = forward(r) ? base + 30 : base + 60;
+      if (r % 3 == 0) {
+        st = Retry([&] { return f.Insert(rec(forward(r) ? base + 25 : base + 65)); });
+      } else {
+        std::string data(8, '\0'), key = rec(next).substr(0, 6);
+        st = Retry([&] { return f.Call(kOpGetEqual, data, key, 0, 8); });
+        std::string changed = rec(next, "!!");
+        if (st == 0) st = Retry([&] { return f.Call(r % 3 == 1 ? kOpUpdate : kOpDelete, changed, key, 0); });
+      }
+      if (st) return 12;
+      done.Send();
+    }
+    return 0;
+  });
+  File f;
+  ASSERT_EQ(f.Open(name), 0);
+  auto read = [&](int op, std::string key = "") {
+    std::string data(8, '\0');
+    int st = Retry([&] { return f.Call(op, data, key, 0, 8); });
+    return st == 0 ? data : "status " + std::to_string(st);
+  };
+  for (int r = 0; r < kRounds; ++r) {
+    SCOPED_TRACE("round " + std::to_string(r));
+    int base = 100 * r;
+    if (forward(r)) {
+      ASSERT_EQ(read(kOpGetEqual, rec(base).substr(0, 6)), rec(base));
+      ASSERT_EQ(read(kOpGetNext), rec(base + 10));
+      ASSERT_EQ(read(kOpGetNext), rec(base + 20));
+    } else {
+      ASSERT_EQ(read(kOpGetEqual, rec(base + 90).substr(0, 6)), rec(base + 90));
+      ASSERT_EQ(read(kOpGetPrevious), rec(base + 80));
+      ASSERT_EQ(read(kOpGetPrevious), rec(base + 70));
+    }
+    go.Send();
+    ASSERT_TRUE(done.Wait());
+    const std::string want[2][3] = {{rec(base + 25), rec(base + 30, "!!"), rec(base + 40)},
+                                    {rec(base + 65), rec(base + 60, "!!"), rec(base + 50)}};
+    ASSERT_EQ(read(forward(r) ? kOpGetNext : kOpGetPrevious), want[forward(r) ? 0 : 1][r % 3]);
+  }
+  EXPECT_EQ(Reap(writer), 0);
   f.Close();
 }
 
