@@ -264,6 +264,9 @@ bool MayReadAhead(Handle& h, int base, int lockBias, int keyNum) {
 // end of the key path, or -1 when they cannot answer.
 int FromReadAhead(Handle& h, int base, int keyNum, Row& row) {
   ReadAhead& a = h.ahead;
+  // Only while the file is attached: SQLite then reads the very file whose header is watched
+  // (taking it in again checks that the name still leads to it).
+  if (!h.file->attached) return -1;
   if (a.op != base || a.keyNum != keyNum || a.counter != h.file->header.ChangeCounter()) return -1;
   if (a.next < a.rows.size()) {
     row = std::move(a.rows[a.next++]);
@@ -337,6 +340,8 @@ int DoGet(Handle& h, int base, bool keyOnly, int lockBias, void* data, int& data
   if (st < 0) {
     st = UseFile(*h.file);
     if (st) return st;
+    // Taking the file in again may have found another file under its name.
+    ahead = ahead && h.file->header.Watch(h.file->host, h.file->dev, h.file->ino);
     if (ahead) {
       st = ReadAheadRun(h, base, keyNum, row);
     } else {

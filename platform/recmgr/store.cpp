@@ -239,9 +239,15 @@ int AttachedCount() {
 
 int AttachLimit() { return sqlite3_limit(S().db, SQLITE_LIMIT_ATTACHED, -1); }
 
+bool IsFileOf(const FileEntry& f) {
+  struct stat sb;
+  return stat(f.host.c_str(), &sb) == 0 && sb.st_dev == f.dev && sb.st_ino == f.ino;
+}
+
 int Attach(FileEntry& f) {
   sqlite3_stmt* st = nullptr;
   std::string sql = "ATTACH DATABASE ?1 AS " + f.alias();
+  bool same = IsFileOf(f);
   int rc = sqlite3_prepare_v2(S().db, sql.c_str(), -1, &st, nullptr);
   if (rc == SQLITE_OK) {
     sqlite3_bind_text(st, 1, f.host.c_str(), -1, SQLITE_TRANSIENT);
@@ -250,6 +256,9 @@ int Attach(FileEntry& f) {
   sqlite3_finalize(st);
   if (rc != SQLITE_DONE) return StatusOf(rc);
   f.attached = true;
+  // A file created anew under the name since it was opened is read through the name: its
+  // header is not the one watched.
+  if (!same || !IsFileOf(f)) f.header.Forget();
   return 0;
 }
 
@@ -721,8 +730,12 @@ bool SharedAcrossHosts(long type) {
 
 }  // namespace
 
-HeaderView::~HeaderView() {
+HeaderView::~HeaderView() { Forget(); }
+
+void HeaderView::Forget() {
   if (map_) munmap(const_cast<unsigned char*>(map_), kHeaderBytes);
+  map_ = nullptr;
+  tried_ = true;
 }
 
 bool HeaderView::Watch(const std::string& host, dev_t dev, ino_t ino) {

@@ -37,6 +37,8 @@ class HeaderView {
   // system, where a read without a lock may see old bytes, or a journal mode other than rollback).
   bool Watch(const std::string& host, dev_t dev, ino_t ino);
   uint32_t ChangeCounter() const;
+  // Stops watching for good (the file under the name is another one).
+  void Forget();
 
  private:
   const unsigned char* map_ = nullptr;

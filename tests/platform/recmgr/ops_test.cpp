@@ -611,6 +611,52 @@ TEST(RecMgrCalls, LongWalksSeeEveryRecordAndEveryChange) {
   ResetRecMgrState();
 }
 
+// A file created anew under the name of one a handle walks: once the handle reads through
+// the name again (here after its file had to make room for others), the walk sees every
+// change to the new file.
+TEST(RecMgrCalls, WalkOnAFileCreatedAnewSeesItsChanges) {
+  testenv::TempDrives drives;
+  ResetRecMgrState();
+  const std::string spec = Spec(4, {Key({{1, 2}})});
+  ASSERT_EQ(Create("C:\\X.BTV", spec), 0);
+  File a, b;
+  ASSERT_EQ(a.Open("C:\\X.BTV"), 0);
+  ASSERT_EQ(TxnOp(kOpBeginTransaction), 0);
+  for (int i = 10; i < 60; ++i) ASSERT_EQ(a.Insert(std::to_string(i) + ".."), 0);
+  ASSERT_EQ(TxnOp(kOpEndTransaction), 0);
+  auto next = [&] {
+    std::string data(4, '\0'), key;
+    int st = a.Call(kOpGetNext, data, key, 0);
+    return st == 0 ? data : "status " + std::to_string(st);
+  };
+  std::string data(4, '\0'), key = "10";
+  ASSERT_EQ(a.Call(kOpGetEqual, data, key, 0), 0);
+  EXPECT_EQ(next(), "11..");
+  EXPECT_EQ(next(), "12..");
+  ASSERT_EQ(Create("C:\\X.BTV", spec), 0);
+  ASSERT_EQ(b.Open("C:\\X.BTV"), 0);
+  ASSERT_EQ(TxnOp(kOpBeginTransaction), 0);
+  for (int i = 10; i < 60; i += 2) ASSERT_EQ(b.Insert(std::to_string(i) + "!!"), 0);
+  ASSERT_EQ(TxnOp(kOpEndTransaction), 0);
+  std::vector<File> others(12);
+  for (size_t i = 0; i < others.size(); ++i) {
+    std::string name = "C:\\O" + std::to_string(i) + ".BTV";
+    ASSERT_EQ(Create(name, spec), 0);
+    ASSERT_EQ(others[i].Open(name), 0);
+    ASSERT_EQ(others[i].Insert("A..."), 0);
+  }
+  EXPECT_EQ(next(), "14!!");
+  ASSERT_EQ(b.Insert("15!!"), 0);
+  EXPECT_EQ(next(), "15!!");
+  ASSERT_EQ(b.Insert("17!!"), 0);
+  EXPECT_EQ(next(), "16!!");
+  EXPECT_EQ(next(), "17!!");
+  for (File& o : others) EXPECT_EQ(o.Close(), 0);
+  EXPECT_EQ(a.Close(), 0);
+  EXPECT_EQ(b.Close(), 0);
+  ResetRecMgrState();
+}
+
 // Stop closes what the process holds; after it the record manager answers 20.
 TEST(RecMgrCalls, StopThenInactive) {
   testenv::TempDrives drives;
