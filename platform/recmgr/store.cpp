@@ -129,7 +129,7 @@ std::string MainPrefix() { return kMainPrefix + HostName() + "-"; }
 // Whether a journal a super-journal names is still there (the names are zero-separated).
 bool SuperJournalInUse(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
-  if (!in) return errno != ENOENT;
+  if (!in) return true;  // unread, so kept
   std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   if (in.bad()) return true;
   for (size_t at = 0; at < text.size();) {
