@@ -2,7 +2,9 @@
 // against two baselines: raw SQLite with one statement per call (each a read transaction of its
 // own, as a record-at-a-time caller needs them), and the floor: a stepping cursor for get next
 // and get previous, all lookups inside one read transaction for get equal and get greater or
-// equal. Times are per call, the best of three runs. Usage: bench_recmgr [RECORDS] (default 100000).
+// equal. Times are per call, the best of three runs, for records inserted in random order (a
+// walk in key order then reads pages all over the file) and in key order.
+// Usage: bench_recmgr [RECORDS] (default 100000).
 #include <sqlite3.h>
 #include <unistd.h>
 
@@ -71,18 +73,18 @@ struct Ours {
   int Call(int op, void* data, int len, std::string& key, int keyNum = 0) {
     return recmgr::RecMgrCall(op, pb, data, len, key, keyNum);
   }
-  void Setup() {
+  void Setup(const std::string& dosName) {
     recmgr::FileDesc desc;
     desc.recordLength = kRecLen;
     desc.pageSize = 1024;
     desc.fileFlags = 8;
     desc.keys = {recmgr::KeyDesc{{{1, kKeyLen}}}};
     std::string spec = recmgr::EncodeSpec(desc);
-    std::string key = "B:\\OURS.BTV ";
+    std::string key = dosName + " ";
     char scratch[recmgr::kPosBlockSize] = {};
     int len = static_cast<int>(spec.size());
     if (int st = recmgr::RecMgrCall(recmgr::kOpCreate, scratch, spec.data(), len, key, 0)) Die("create", st);
-    key = "B:\\OURS.BTV";
+    key = dosName;
     len = 0;
     if (int st = recmgr::RecMgrCall(recmgr::kOpOpen, pb, nullptr, len, key, 0)) Die("open", st);
   }
@@ -218,29 +220,20 @@ struct Line {
   double ours, perCall, floor;  // seconds per call; floor 0 = none
 };
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  int n = argc > 1 ? std::atoi(argv[1]) : 100000;
-  if (n < 2) n = 100000;
-  std::string dir = (std::filesystem::temp_directory_path() / ("kelbry-bench-" + std::to_string(getpid()))).string();
-  std::filesystem::create_directories(dir);
-  setenv("KELBRY_DRIVES", ("B=" + dir).c_str(), 1);
-  dos::ReloadDriveTable();
-
-  std::vector<int> ids(n);
-  for (int i = 0; i < n; ++i) ids[i] = i;
-  std::mt19937 rng(7);
-  std::shuffle(ids.begin(), ids.end(), rng);
+// Fills a file of ours and a raw table with n records (ids in that order), measures every
+// operation and prints the table. Returns whether get next and get previous met the target.
+bool RunLayout(const char* title, const std::string& dir, int layout, const std::vector<int>& ids) {
+  const int n = static_cast<int>(ids.size());
+  std::mt19937 rng(11);
   std::vector<int> equal(n), greater(n - 1);
   for (int i = 0; i < n; ++i) equal[i] = 2 * ids[i];
   std::shuffle(equal.begin(), equal.end(), rng);
   for (int i = 0; i < n - 1; ++i) greater[i] = equal[i] == 2 * (n - 1) ? 1 : equal[i] + 1;
 
   Ours ours;
-  ours.Setup();
+  ours.Setup("B:\\OURS" + std::to_string(layout) + ".BTV");
   Raw raw;
-  raw.Setup(dir + "/raw.db");
+  raw.Setup(dir + "/raw" + std::to_string(layout) + ".db");
 
   std::vector<Line> lines;
   auto t0 = Clock::now();
@@ -272,9 +265,7 @@ int main(int argc, char** argv) {
                    PerCall(n - 1, sumGe, [&] { return raw.Probe(ge, greater, false); }),
                    PerCall(n - 1, sumGe, [&] { return raw.Probe(ge, greater, true); })});
 
-  std::printf("%d records; us per call; the floor is a stepping cursor (next, previous) or one read\n"
-              "transaction around every lookup (equal, greater or equal); insert: raw in one transaction\n",
-              n);
+  std::printf("\n%d records inserted %s\n", n, title);
   std::printf("%-21s %10s %10s %7s %10s %7s\n", "operation", "record mgr", "per-call", "ratio", "floor", "ratio");
   bool met = true;
   for (const Line& l : lines) {
@@ -285,7 +276,28 @@ int main(int argc, char** argv) {
       met = met && l.ours / l.floor <= kTargetToFloor;
     }
   }
-  std::printf("target: get next and get previous at most %.0fx the floor: %s\n", kTargetToFloor,
+  return met;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  int n = argc > 1 ? std::atoi(argv[1]) : 100000;
+  if (n < 2) n = 100000;
+  std::string dir = (std::filesystem::temp_directory_path() / ("kelbry-bench-" + std::to_string(getpid()))).string();
+  std::filesystem::create_directories(dir);
+  setenv("KELBRY_DRIVES", ("B=" + dir).c_str(), 1);
+  dos::ReloadDriveTable();
+
+  std::printf("us per call; the floor is a stepping cursor (next, previous) or one read transaction\n"
+              "around every lookup (equal, greater or equal); raw inserts run in one transaction\n");
+  std::vector<int> ids(n);
+  for (int i = 0; i < n; ++i) ids[i] = i;
+  bool met = RunLayout("in key order", dir, 1, ids);
+  std::mt19937 rng(7);
+  std::shuffle(ids.begin(), ids.end(), rng);
+  met = RunLayout("in random order", dir, 2, ids) && met;
+  std::printf("\ntarget: get next and get previous at most %.0fx the floor: %s\n", kTargetToFloor,
               met ? "met" : "NOT met");
   recmgr::ResetRecMgrState();
   std::filesystem::remove_all(dir);

@@ -22,7 +22,7 @@ namespace {
 constexpr char kTag[8] = {'K', 'E', 'L', 'B', 'R', 'Y', 'R', 'M'};
 // Records read ahead by a get next or previous: first, at most (doubling along a run of such
 // calls), and the bytes at which a read stops early.
-constexpr int kReadAheadFirst = 8;
+constexpr int kReadAheadFirst = 2;
 constexpr int kReadAheadMax = 256;
 constexpr size_t kReadAheadBytes = 256 * 1024;
 

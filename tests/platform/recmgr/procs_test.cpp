@@ -322,9 +322,9 @@ TEST_F(RecMgrProcesses, WalksSeeWhatAnotherProcessCommitsBetweenTwoCalls) {
     for (int r = 0; r < kRounds; ++r) {
       if (!go.Wait()) return 11;
       int base = 100 * r, st;
-      int next = forward(r) ? base + 30 : base + 60;
+      int next = forward(r) ? base + 50 : base + 40;
       if (r % 3 == 0) {
-        st = Retry([&] { return f.Insert(rec(forward(r) ? base + 25 : base + 65)); });
+        st = Retry([&] { return f.Insert(rec(base + 45)); });
       } else {
         std::string data(8, '\0'), key = rec(next).substr(0, 6);
         st = Retry([&] { return f.Call(kOpGetEqual, data, key, 0, 8); });
@@ -346,19 +346,18 @@ TEST_F(RecMgrProcesses, WalksSeeWhatAnotherProcessCommitsBetweenTwoCalls) {
   for (int r = 0; r < kRounds; ++r) {
     SCOPED_TRACE("round " + std::to_string(r));
     int base = 100 * r;
+    // A run of calls long enough that records read ahead remain when the other process writes.
     if (forward(r)) {
       ASSERT_EQ(read(kOpGetEqual, rec(base).substr(0, 6)), rec(base));
-      ASSERT_EQ(read(kOpGetNext), rec(base + 10));
-      ASSERT_EQ(read(kOpGetNext), rec(base + 20));
+      for (int k = base + 10; k <= base + 40; k += 10) ASSERT_EQ(read(kOpGetNext), rec(k));
     } else {
       ASSERT_EQ(read(kOpGetEqual, rec(base + 90).substr(0, 6)), rec(base + 90));
-      ASSERT_EQ(read(kOpGetPrevious), rec(base + 80));
-      ASSERT_EQ(read(kOpGetPrevious), rec(base + 70));
+      for (int k = base + 80; k >= base + 50; k -= 10) ASSERT_EQ(read(kOpGetPrevious), rec(k));
     }
     go.Send();
     ASSERT_TRUE(done.Wait());
-    const std::string want[2][3] = {{rec(base + 25), rec(base + 30, "!!"), rec(base + 40)},
-                                    {rec(base + 65), rec(base + 60, "!!"), rec(base + 50)}};
+    const std::string want[2][3] = {{rec(base + 45), rec(base + 50, "!!"), rec(base + 60)},
+                                    {rec(base + 45), rec(base + 40, "!!"), rec(base + 30)}};
     ASSERT_EQ(read(forward(r) ? kOpGetNext : kOpGetPrevious), want[forward(r) ? 0 : 1][r % 3]);
   }
   EXPECT_EQ(Reap(writer), 0);
