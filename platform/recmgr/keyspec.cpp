@@ -65,7 +65,7 @@ void AppendComparable(std::string& out, const Segment& seg, const char* bytes) {
 
 }  // namespace
 
-int ParseSpec(const std::string& buffer, FileDef& def) {
+int ParseSpec(const std::string& buffer, FileDef& def, bool checkKinds) {
   def = FileDef{};
   if (buffer.size() < kSpecSize) return kStatBufferLength;
   def.recordLength = GetU16(buffer, 0);
@@ -87,8 +87,8 @@ int ParseSpec(const std::string& buffer, FileDef& def) {
       seg.type = (seg.flags & kKeyExtended) ? static_cast<unsigned char>(buffer[at + 10]) : 0;
       seg.offset = position - 1;
       at += kSpecSize;
-      if (seg.flags & ~kKeyFlagsKnown) return kStatInvalidKeyFlags;
-      if (!IsKnownType(seg.type)) return kStatInvalidKeyType;
+      if (checkKinds && (seg.flags & ~kKeyFlagsKnown)) return kStatInvalidKeyFlags;
+      if (checkKinds && !IsKnownType(seg.type)) return kStatInvalidKeyType;
       if (seg.length < 1 || seg.length > 255) return kStatKeyLength;
       if ((IsIntegerType(seg) || seg.type == kTypeUnsigned) && seg.length != 1 &&
           seg.length != 2 && seg.length != 4 && seg.length != 8) {

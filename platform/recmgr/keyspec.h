@@ -58,8 +58,10 @@ struct FileDef {
 
 // Parses a create buffer. Returns 0 or the record manager's status (22 buffer too short,
 // 24 page size, 26 number of keys, 27 key position, 28 record length, 29 key length,
-// 45 key flags not kept, 49 key type not kept).
-int ParseSpec(const std::string& buffer, FileDef& def);
+// 45 key flags not kept, 49 key type not kept). A file made before such flags and types were
+// refused is read with its own specification (checkKinds false), so that its records stay
+// within reach.
+int ParseSpec(const std::string& buffer, FileDef& def, bool checkKinds = true);
 
 // A create buffer in readable form, for tools, tests and benchmarks.
 struct SegmentDesc {

@@ -356,7 +356,7 @@ int ReadDefinitionOnce(const std::string& host, FileDef& def, int& rcOut) {
       if (rc == SQLITE_ROW) {
         std::string spec(static_cast<const char*>(sqlite3_column_blob(st, 0)),
                          sqlite3_column_bytes(st, 0));
-        if (ParseSpec(spec, def) != 0) rc = SQLITE_NOTADB;
+        if (ParseSpec(spec, def, false) != 0) rc = SQLITE_NOTADB;
       }
       sqlite3_finalize(st);
     }

@@ -444,6 +444,34 @@ TEST(RecMgrCalls, FileOfTheEarlierLayoutIsTakenOver) {
   ResetRecMgrState();
 }
 
+// A file made when such flags and types were still taken in keeps its records within reach.
+TEST(RecMgrCalls, FileMadeWithAFlagNowRefusedStillOpens) {
+  testenv::TempDrives drives;
+  ResetRecMgrState();
+  ASSERT_EQ(Create("C:\\NOCASE.BTV", kUniqSpec), 0);
+  File f;
+  ASSERT_EQ(f.Open("C:\\NOCASE.BTV"), 0);
+  ASSERT_EQ(f.Insert("A..."), 0);
+  ASSERT_EQ(f.Close(), 0);
+  ResetRecMgrState();
+  std::string spec = kUniqSpec;
+  PutU16(spec, 16 + 4, 1024);  // case-insensitive
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open((drives.c() + "/NOCASE.BTV").c_str(), &db), SQLITE_OK);
+  sqlite3_stmt* st = nullptr;
+  ASSERT_EQ(sqlite3_prepare_v2(db, "UPDATE meta SET spec=?1", -1, &st, nullptr), SQLITE_OK);
+  sqlite3_bind_blob(st, 1, spec.data(), static_cast<int>(spec.size()), SQLITE_STATIC);
+  ASSERT_EQ(sqlite3_step(st), SQLITE_DONE);
+  sqlite3_finalize(st);
+  sqlite3_close(db);
+  ASSERT_EQ(f.Open("C:\\NOCASE.BTV"), 0);
+  std::string data(4, '\0'), key;
+  EXPECT_EQ(f.Call(kOpGetFirst, data, key, 0), 0);
+  EXPECT_EQ(data, "A...");
+  EXPECT_EQ(f.Close(), 0);
+  ResetRecMgrState();
+}
+
 // Every key type and flag is either kept (the file is made and orders by it) or refused at
 // create, never taken as plain bytes. The buffers the system's own creations build are kept.
 TEST(RecMgrCalls, KeyTypesAndFlagsAreKeptOrRefused) {
