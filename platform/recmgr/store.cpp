@@ -537,8 +537,11 @@ int StartTransaction(FileEntry& f) {
   }
   for (FileEntry* p : plan) {
     if (p->attached) continue;
+    // Taking a file in reads its schema: one busy with another process's write gives 85 for
+    // the call to be made again (the transaction has not begun); one that cannot be taken in at
+    // all stays out of the transaction.
     int st = Attach(*p);
-    if (st && p == &f) return st;
+    if (st && (p == &f || st == kStatFileLocked)) return st;
   }
   int rc = Exec("BEGIN");
   if (rc != SQLITE_OK) return StatusOf(rc);

@@ -472,6 +472,34 @@ TEST(RecMgrCalls, FileMadeWithAFlagNowRefusedStillOpens) {
   ResetRecMgrState();
 }
 
+// A file another writer holds busy when a transaction takes its files in: the call answers 85
+// (to be made again) instead of leaving the file out of the transaction.
+TEST(RecMgrCalls, AFileBusyWhenATransactionBeginsIsWaitedFor) {
+  testenv::TempDrives drives;
+  ResetRecMgrState();
+  ASSERT_EQ(Create("C:\\X.BTV", kUniqSpec), 0);
+  ASSERT_EQ(Create("C:\\Y.BTV", kUniqSpec), 0);
+  File x, y;
+  ASSERT_EQ(x.Open("C:\\X.BTV"), 0);
+  ASSERT_EQ(y.Open("C:\\Y.BTV"), 0);
+  sqlite3* other = nullptr;
+  ASSERT_EQ(sqlite3_open((drives.c() + "/X.BTV").c_str(), &other), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+  ASSERT_EQ(TxnOp(kOpBeginTransaction), 0);
+  EXPECT_EQ(y.Insert("Y..."), kStatFileLocked);
+  ASSERT_EQ(sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
+  sqlite3_close(other);
+  EXPECT_EQ(y.Insert("Y..."), 0);
+  EXPECT_EQ(x.Insert("X..."), 0);
+  EXPECT_EQ(TxnOp(kOpEndTransaction), 0);
+  std::string data(4, '\0'), key;
+  EXPECT_EQ(x.Call(kOpGetFirst, data, key, 0), 0);
+  EXPECT_EQ(y.Call(kOpGetFirst, data, key, 0), 0);
+  EXPECT_EQ(x.Close(), 0);
+  EXPECT_EQ(y.Close(), 0);
+  ResetRecMgrState();
+}
+
 // Every key type and flag is either kept (the file is made and orders by it) or refused at
 // create, never taken as plain bytes. The buffers the system's own creations build are kept.
 TEST(RecMgrCalls, KeyTypesAndFlagsAreKeptOrRefused) {
