@@ -1,5 +1,7 @@
 #include "platform/recmgr/keyspec.h"
 
+#include <algorithm>
+
 #include "platform/recmgr/recmgr.h"
 
 namespace recmgr {
@@ -38,6 +40,10 @@ bool IsIntegerType(const Segment& s) {
   return s.type == kTypeInteger || s.type == kTypeAutoInc;
 }
 
+bool IsKnownType(int type) {
+  return type == kTypeString || type == kTypeInteger || type == kTypeUnsigned || type == kTypeAutoInc;
+}
+
 bool IsUnsignedType(const Segment& s) {
   return s.type == kTypeUnsigned || (s.type == 0 && (s.flags & kKeyBinary) != 0);
 }
@@ -59,7 +65,7 @@ void AppendComparable(std::string& out, const Segment& seg, const char* bytes) {
 
 }  // namespace
 
-int ParseSpec(const std::string& buffer, FileDef& def) {
+int ParseSpec(const std::string& buffer, FileDef& def, bool checkKinds) {
   def = FileDef{};
   if (buffer.size() < kSpecSize) return kStatBufferLength;
   def.recordLength = GetU16(buffer, 0);
@@ -81,6 +87,8 @@ int ParseSpec(const std::string& buffer, FileDef& def) {
       seg.type = (seg.flags & kKeyExtended) ? static_cast<unsigned char>(buffer[at + 10]) : 0;
       seg.offset = position - 1;
       at += kSpecSize;
+      if (checkKinds && (seg.flags & ~kKeyFlagsKnown)) return kStatInvalidKeyFlags;
+      if (checkKinds && !IsKnownType(seg.type)) return kStatInvalidKeyType;
       if (seg.length < 1 || seg.length > 255) return kStatKeyLength;
       if ((IsIntegerType(seg) || seg.type == kTypeUnsigned) && seg.length != 1 &&
           seg.length != 2 && seg.length != 4 && seg.length != 8) {
@@ -106,6 +114,34 @@ int ParseSpec(const std::string& buffer, FileDef& def) {
   PutU32(def.spec, 6, 0);
   for (size_t s = kSpecSize; s < at; s += kSpecSize) PutU32(def.spec, s + 6, 0);
   return 0;
+}
+
+std::string EncodeSpec(const FileDesc& desc) {
+  int segments = 0;
+  for (const auto& k : desc.keys) segments += static_cast<int>(k.segments.size());
+  int page = desc.pageSize;
+  if (page == 0) {
+    int need = 8 * segments + desc.recordLength + 6 + ((desc.fileFlags & kFileVariable) ? 4 : 0);
+    page = std::min(4096, (need + 511) / 512 * 512);
+  }
+  std::string out(kSpecSize * (1 + segments), '\0');
+  PutU16(out, 0, desc.recordLength);
+  PutU16(out, 2, page);
+  PutU16(out, 4, static_cast<int>(desc.keys.size()));
+  PutU16(out, 10, desc.fileFlags);
+  size_t at = kSpecSize;
+  for (const auto& k : desc.keys) {
+    for (size_t i = 0; i < k.segments.size(); ++i, at += kSpecSize) {
+      const SegmentDesc& s = k.segments[i];
+      int flags = k.flags | s.flags | (i + 1 < k.segments.size() ? kKeySegmented : 0) |
+                  (s.type != 0 ? kKeyExtended : 0);
+      PutU16(out, at, s.position);
+      PutU16(out, at + 2, s.length);
+      PutU16(out, at + 4, flags);
+      out[at + 10] = static_cast<char>(s.type);
+    }
+  }
+  return out;
 }
 
 std::string KeyFromRecord(const FileDef& def, int k, const std::string& record) {

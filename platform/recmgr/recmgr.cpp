@@ -1,10 +1,14 @@
 #include "platform/recmgr/recmgr.h"
 
+#include <pthread.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <unordered_map>
+#include <vector>
 
 #include "platform/dos/path.h"
 #include "platform/recmgr/keyspec.h"
@@ -16,19 +20,49 @@ namespace recmgr {
 namespace {
 
 constexpr char kTag[8] = {'K', 'E', 'L', 'B', 'R', 'Y', 'R', 'M'};
+// Records read ahead by a get next or previous: first, at most (doubling along a run of such
+// calls), and the bytes at which a read stops early.
+constexpr int kReadAheadFirst = 2;
+constexpr int kReadAheadMax = 256;
+constexpr size_t kReadAheadBytes = 256 * 1024;
+
+// A record found by a read: its position, its bytes and its place among the duplicates of the
+// key read by.
+struct Row {
+  int64_t pos = 0;
+  std::string record;
+  int64_t seq = 0;
+};
+
+// Records read ahead along a key path, handed out by the following get next (or get
+// previous) calls while the file has not changed. Every commit to the file, by any process,
+// changes the change counter in its header; the rows were read under one read lock with the
+// counter the same before and after, so while a read of the counter without a lock still shows
+// it, they are what a read through SQLite would give at that moment.
+struct ReadAhead {
+  int op = 0;               // kOpGetNext or kOpGetPrevious; 0 = nothing read ahead
+  int keyNum = 0;
+  uint32_t counter = 0;
+  std::vector<Row> rows;    // the records after the handle's place, in the order of op
+  size_t next = 0;          // the one the next call hands out
+  bool toEnd = false;       // rows reach the end of the key path
+  int run = 0;              // rows asked for by the last read
+};
 
 // One open of a file: what the caller's position block stands for.
 struct Handle {
   uint32_t id = 0;
   FilePtr file;
   bool readOnly = false;
-  bool positioned = false;   // a key path and place in it (keyNum, keyBlob, pos)
+  bool positioned = false;   // a key path and place in it (keyNum, keyBlob, keySeq, pos)
   bool onRecord = false;     // pos names a record that is still there (not after a delete)
   int keyNum = 0;
   std::string keyBlob;
+  int64_t keySeq = 0;        // place among the duplicates of keyBlob
   int64_t pos = 0;
   int lockFd = -1;
   int64_t lockedPos = 0;     // the record this handle holds locked (0 = none)
+  ReadAhead ahead;           // valid only while nothing else has moved the handle
 };
 
 struct RecMgrState {
@@ -36,7 +70,16 @@ struct RecMgrState {
   uint32_t nextId = 1;
   bool stopped = false;
   pid_t owner = 0;  // the process the handles belong to
+  unsigned forks = 0;  // the fork count when owner was last checked
 };
+
+// Forks of this process's line, counted in every child, so that a call need not ask the
+// system for its process number to find out whether it runs in a child.
+std::atomic<unsigned> gForks{1};
+const bool gForkWatch = [] {
+  pthread_atfork(nullptr, nullptr, [] { gForks.fetch_add(1, std::memory_order_relaxed); });
+  return true;
+}();
 
 RecMgrState& R() {
   static RecMgrState state;
@@ -74,13 +117,14 @@ void BindBlob(sqlite3_stmt* st, int i, const std::string& s) {
   sqlite3_bind_blob(st, i, s.data(), static_cast<int>(s.size()), SQLITE_STATIC);
 }
 
-// Runs a prepared read; found -> pos and record. Returns 0, notFound or a status.
-int ReadRow(sqlite3_stmt* st, int notFound, int64_t& pos, std::string& record) {
+// Runs a prepared read of pos, data and sequence. Returns 0, notFound or a status.
+int ReadRow(sqlite3_stmt* st, int notFound, Row& row) {
   int rc = sqlite3_step(st);
   int status = 0;
   if (rc == SQLITE_ROW) {
-    pos = sqlite3_column_int64(st, 0);
-    record = ColumnBlob(st, 1);
+    row.pos = sqlite3_column_int64(st, 0);
+    row.record = ColumnBlob(st, 1);
+    row.seq = sqlite3_column_int64(st, 2);
   } else {
     status = rc == SQLITE_DONE ? notFound : StatusOf(rc);
   }
@@ -135,18 +179,38 @@ bool ValidKey(const Handle& h, int keyNum) {
   return keyNum >= 0 && keyNum < static_cast<int>(h.file->def.keys.size());
 }
 
+// Reads the record at a position: its data and its sequence under every key.
+int ReadAt(FileEntry& f, int64_t at, int notFound, std::string& record, std::vector<int64_t>& seqs) {
+  sqlite3_stmt* st = Stmt(f, kSqlByPos);
+  if (!st) return kStatIoError;
+  sqlite3_bind_int64(st, 1, at);
+  int rc = sqlite3_step(st);
+  int status = 0;
+  if (rc == SQLITE_ROW) {
+    record = ColumnBlob(st, 0);
+    seqs.clear();
+    for (int k = 2; k < sqlite3_column_count(st); ++k) seqs.push_back(sqlite3_column_int64(st, k));
+  } else {
+    status = rc == SQLITE_DONE ? notFound : StatusOf(rc);
+  }
+  sqlite3_reset(st);
+  sqlite3_clear_bindings(st);
+  return status;
+}
+
 // Finds the record a get names, without changing the handle.
-int Locate(Handle& h, int base, int keyNum, const std::string& key, const void* data, int dataLen,
-           int64_t& pos, std::string& record) {
+int Locate(Handle& h, int base, int keyNum, const std::string& key, const void* data, int dataLen, Row& row) {
   FileEntry& f = *h.file;
   if (base == kOpGetDirect) {
     if (dataLen < 4 || !data) return kStatBufferLength;
     uint32_t at;
     std::memcpy(&at, data, 4);
-    sqlite3_stmt* st = Stmt(f, kSqlByPos);
-    if (!st) return kStatIoError;
-    sqlite3_bind_int64(st, 1, at);
-    return ReadRow(st, kStatInvalidAddress, pos, record);
+    std::vector<int64_t> seqs;
+    int st = ReadAt(f, at, kStatInvalidAddress, row.record, seqs);
+    if (st) return st;
+    row.pos = at;
+    row.seq = ValidKey(h, keyNum) ? seqs[keyNum] : 0;
+    return 0;
   }
   int kind;
   switch (base) {
@@ -169,19 +233,95 @@ int Locate(Handle& h, int base, int keyNum, const std::string& key, const void* 
   std::string blob;
   if (base == kOpGetNext || base == kOpGetPrevious) {
     BindBlob(st, 1, h.keyBlob);
-    sqlite3_bind_int64(st, 2, h.pos);
+    sqlite3_bind_int64(st, 2, h.keySeq);
+    sqlite3_bind_int64(st, 3, h.pos);
   } else if (kind != kSqlFirst && kind != kSqlLast) {
     blob = KeyFromBuffer(f.def, keyNum, key);
     BindBlob(st, 1, blob);
   }
   int notFound = base == kOpGetEqual ? kStatKeyNotFound : kStatEndOfFile;
   if (base == kOpGetLessOrEqual) notFound = -1;
-  int status = ReadRow(st, notFound, pos, record);
+  int status = ReadRow(st, notFound, row);
   if (status == -1) {
     st = Stmt(f, KeyStmtIndex(keyNum, kSqlLess));
     if (!st) return kStatIoError;
     BindBlob(st, 1, blob);
-    status = ReadRow(st, kStatEndOfFile, pos, record);
+    status = ReadRow(st, kStatEndOfFile, row);
+  }
+  return status;
+}
+
+// Whether a get next or previous may be answered from records read ahead, or read ahead: a
+// plain read (no lock asked for) outside a transaction, along the handle's key path, of a file
+// whose change counter can be watched.
+bool MayReadAhead(Handle& h, int base, int lockBias, int keyNum) {
+  return (base == kOpGetNext || base == kOpGetPrevious) && lockBias == 0 && h.positioned &&
+         h.keyNum == keyNum && !TransactionActive() &&
+         h.file->header.Watch(h.file->host, h.file->dev, h.file->ino);
+}
+
+// The record a get next or previous hands out from the rows read ahead: 0 (row set), 9 at the
+// end of the key path, or -1 when they cannot answer.
+int FromReadAhead(Handle& h, int base, int keyNum, Row& row) {
+  ReadAhead& a = h.ahead;
+  // Only while the file is attached: SQLite then reads the very file whose header is watched
+  // (taking it in again checks that the name still leads to it).
+  if (!h.file->attached) return -1;
+  if (a.op != base || a.keyNum != keyNum || a.counter != h.file->header.ChangeCounter()) return -1;
+  if (a.next < a.rows.size()) {
+    row = std::move(a.rows[a.next++]);
+    return 0;
+  }
+  return a.toEnd ? kStatEndOfFile : -1;
+}
+
+// Reads the records after the handle's place (before it, for get previous), more of them the
+// longer a run of such calls goes on; the first is the answer, the others are kept for the
+// following calls when the file did not change while they were read.
+int ReadAheadRun(Handle& h, int base, int keyNum, Row& row) {
+  FileEntry& f = *h.file;
+  ReadAhead& a = h.ahead;
+  int run = a.op == base && a.keyNum == keyNum ? std::min(a.run * 2, kReadAheadMax) : kReadAheadFirst;
+  a.op = 0;
+  a.rows.clear();
+  a.next = 0;
+  sqlite3_stmt* st = Stmt(f, KeyStmtIndex(keyNum, base == kOpGetNext ? kSqlNextRun : kSqlPreviousRun));
+  if (!st) return kStatIoError;
+  BindBlob(st, 1, h.keyBlob);
+  sqlite3_bind_int64(st, 2, h.keySeq);
+  sqlite3_bind_int64(st, 3, h.pos);
+  sqlite3_bind_int(st, 4, run);
+  uint32_t before = f.header.ChangeCounter();
+  int rc;
+  size_t bytes = 0;
+  while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+    Row r;
+    r.pos = sqlite3_column_int64(st, 0);
+    r.record = ColumnBlob(st, 1);
+    r.seq = sqlite3_column_int64(st, 2);
+    bytes += r.record.size();
+    a.rows.push_back(std::move(r));
+    if (bytes > kReadAheadBytes) break;
+  }
+  // Fewer records than asked for: the key path ends after them.
+  bool toEnd = rc == SQLITE_DONE && static_cast<int>(a.rows.size()) < run;
+  sqlite3_reset(st);
+  sqlite3_clear_bindings(st);
+  uint32_t after = f.header.ChangeCounter();
+  if (rc != SQLITE_ROW && rc != SQLITE_DONE) {
+    a.rows.clear();
+    return StatusOf(rc);
+  }
+  int status = a.rows.empty() ? kStatEndOfFile : 0;
+  if (status == 0) row = std::move(a.rows[a.next++]);
+  if (before == after) {
+    a.op = base;
+    a.keyNum = keyNum;
+    a.counter = before;
+    a.toEnd = toEnd;
+    a.run = run;
+  } else {
+    a.rows.clear();
   }
   return status;
 }
@@ -190,28 +330,42 @@ int DoGet(Handle& h, int base, bool keyOnly, int lockBias, void* data, int& data
           std::string& key, int keyNum) {
   bool keyed = ValidKey(h, keyNum);
   if (base != kOpGetDirect && !keyed) return kStatInvalidKeyNumber;
-  int st = UseFile(*h.file);
-  if (st) return st;
-  int64_t pos = 0;
-  std::string record;
-  st = Locate(h, base, keyNum, key, data, dataLen, pos, record);
+  Row row;
+  int st = -1;
+  bool ahead = MayReadAhead(h, base, lockBias, keyNum);
+  if (ahead) {
+    st = FromReadAhead(h, base, keyNum, row);
+    if (st >= 0) NoteUse(*h.file);
+  }
+  if (st < 0) {
+    st = UseFile(*h.file);
+    if (st) return st;
+    // Taking the file in again may have found another file under its name.
+    ahead = ahead && h.file->header.Watch(h.file->host, h.file->dev, h.file->ino);
+    if (ahead) {
+      st = ReadAheadRun(h, base, keyNum, row);
+    } else {
+      h.ahead.op = 0;
+      st = Locate(h, base, keyNum, key, data, dataLen, row);
+    }
+  }
   if (st) return st;
   if (lockBias) {
     bool wait = lockBias == kWaitLock || lockBias == 300;
     // The record may change or go while the lock is awaited: look again once it is held.
     for (;;) {
+      int64_t pos = row.pos;
       st = TakeLock(h, pos, wait);
       if (st) return st;
-      int64_t again = 0;
-      st = Locate(h, base, keyNum, key, data, dataLen, again, record);
+      st = Locate(h, base, keyNum, key, data, dataLen, row);
       if (st) {
         ReleaseLock(h);
         return st;
       }
-      if (again == pos) break;
-      pos = again;
+      if (row.pos == pos) break;
     }
   }
+  const std::string& record = row.record;
   int status = 0;
   if (!keyOnly) {
     int n = static_cast<int>(record.size());
@@ -222,11 +376,12 @@ int DoGet(Handle& h, int base, bool keyOnly, int lockBias, void* data, int& data
     if (n > 0) std::memcpy(data, record.data(), n);
     dataLen = n;
   }
-  h.pos = pos;
+  h.pos = row.pos;
   h.onRecord = true;
   h.positioned = keyed;
   if (keyed) {
     h.keyNum = keyNum;
+    h.keySeq = row.seq;
     h.keyBlob = KeyFromRecord(h.file->def, keyNum, record);
     PutKey(key, RawKey(h.file->def, keyNum, record));
   }
@@ -291,6 +446,7 @@ int RunWrite(sqlite3_stmt* st) {
 }
 
 int DoInsert(Handle& h, void* data, int dataLen, std::string& key, int keyNum) {
+  h.ahead.op = 0;
   if (h.readOnly) return kStatAccessDenied;
   FileEntry& f = *h.file;
   std::string record;
@@ -301,6 +457,20 @@ int DoInsert(Handle& h, void* data, int dataLen, std::string& key, int keyNum) {
   sqlite3_stmt* ins = Stmt(f, kSqlInsert);
   if (!ins) return kStatIoError;
   std::vector<std::string> blobs;
+  int64_t pos = 0, seq = 0;
+  // The place among the duplicates of a sequenced key is read back in the insert's transaction.
+  const bool placed = ValidKey(h, keyNum) && SequencedKey(f.def, keyNum);
+  auto insert = [&] {
+    int s = RunWrite(ins);
+    if (s) return s;
+    pos = sqlite3_last_insert_rowid(sqlite3_db_handle(ins));
+    if (!placed) return 0;
+    std::string stored;
+    std::vector<int64_t> seqs;
+    s = ReadAt(f, pos, kStatIoError, stored, seqs);
+    if (s == 0) seq = seqs[keyNum];
+    return s;
+  };
   const std::string given = record;
   // Another process may take the same next auto-increment value between the look-up and the
   // insert: the value is worked out again then.
@@ -310,16 +480,17 @@ int DoInsert(Handle& h, void* data, int dataLen, std::string& key, int keyNum) {
     st = FillAutoIncrement(f, record, filled);
     if (st) return st;
     BindRecord(ins, f.def, record, blobs);
-    st = RunWrite(ins);
+    st = placed ? InOneTransaction(insert) : insert();
     if (st != kStatDuplicateKey || !filled || attempt == 50) break;
   }
   if (st) return st;
   std::memcpy(data, record.data(), record.size());  // hands back a filled auto-increment key
-  h.pos = sqlite3_last_insert_rowid(sqlite3_db_handle(ins));
+  h.pos = pos;
   h.onRecord = true;
   h.positioned = ValidKey(h, keyNum);
   if (h.positioned) {
     h.keyNum = keyNum;
+    h.keySeq = seq;
     h.keyBlob = blobs[keyNum];
     PutKey(key, RawKey(f.def, keyNum, record));
   }
@@ -327,6 +498,7 @@ int DoInsert(Handle& h, void* data, int dataLen, std::string& key, int keyNum) {
 }
 
 int DoUpdate(Handle& h, void* data, int dataLen, std::string& key, int keyNum) {
+  h.ahead.op = 0;
   if (h.readOnly) return kStatAccessDenied;
   if (!h.onRecord) return kStatInvalidPositioning;
   FileEntry& f = *h.file;
@@ -338,12 +510,10 @@ int DoUpdate(Handle& h, void* data, int dataLen, std::string& key, int keyNum) {
   bool taken;
   st = GuardChange(h, taken);
   if (st) return st;
-  sqlite3_stmt* get = Stmt(f, kSqlByPos);
-  if (!get) return kStatIoError;
-  sqlite3_bind_int64(get, 1, h.pos);
-  int64_t pos;
   std::string old;
-  st = ReadRow(get, kStatInvalidPositioning, pos, old);
+  std::vector<int64_t> seqs;
+  int64_t newSeq = h.keySeq;
+  st = ReadAt(f, h.pos, kStatInvalidPositioning, old, seqs);
   if (st == 0) {
     for (size_t k = 0; k < f.def.keys.size(); ++k) {
       int kn = static_cast<int>(k);
@@ -361,10 +531,23 @@ int DoUpdate(Handle& h, void* data, int dataLen, std::string& key, int keyNum) {
     } else {
       int n = BindRecord(up, f.def, record, blobs);
       sqlite3_bind_int64(up, n, h.pos);
-      st = RunWrite(up);
-      // Another workstation may have deleted the record since the read above: nothing was
-      // changed then, and the update must not report success.
-      if (st == 0 && sqlite3_changes(sqlite3_db_handle(up)) == 0) st = kStatInvalidPositioning;
+      // A handle on a sequenced key whose value changes follows the record to its new place,
+      // read back in the update's transaction.
+      const bool moves = h.positioned && SequencedKey(f.def, h.keyNum) &&
+                         blobs[h.keyNum] != KeyFromRecord(f.def, h.keyNum, old);
+      auto update = [&] {
+        int s = RunWrite(up);
+        // Another workstation may have deleted the record since the read above: nothing was
+        // changed then, and the update must not report success.
+        if (s == 0 && sqlite3_changes(sqlite3_db_handle(up)) == 0) s = kStatInvalidPositioning;
+        if (s == 0 && moves) {
+          std::string stored;
+          s = ReadAt(f, h.pos, kStatInvalidPositioning, stored, seqs);
+          if (s == 0) newSeq = seqs[h.keyNum];
+        }
+        return s;
+      };
+      st = moves ? InOneTransaction(update) : update();
     }
   }
   if (st == kStatNotModifiable || st == kStatDuplicateKey || st == kStatFileLocked) {
@@ -374,12 +557,18 @@ int DoUpdate(Handle& h, void* data, int dataLen, std::string& key, int keyNum) {
   }
   ReleaseLock(h);
   if (st) return st;
-  if (h.positioned) h.keyBlob = blobs[h.keyNum];
+  if (h.positioned) {
+    // The handle follows the record, to the end of its new value's duplicates when the value
+    // changed.
+    h.keyBlob = blobs[h.keyNum];
+    h.keySeq = newSeq;
+  }
   if (ValidKey(h, keyNum)) PutKey(key, RawKey(f.def, keyNum, record));
   return 0;
 }
 
 int DoDelete(Handle& h) {
+  h.ahead.op = 0;
   if (h.readOnly) return kStatAccessDenied;
   if (!h.onRecord) return kStatInvalidPositioning;
   int st = UseFile(*h.file);
@@ -510,6 +699,9 @@ void CloseEverything() {
 // without unlocking or closing anything of the parent's.
 void ForgetInherited() {
   RecMgrState& r = R();
+  unsigned forks = gForks.load(std::memory_order_relaxed);
+  if (r.forks == forks) return;
+  r.forks = forks;
   if (r.owner == getpid()) return;
   if (r.owner != 0) {
     for (auto& [id, h] : r.handles) {

@@ -9,6 +9,11 @@
 // call in it on any other file is refused with 40. Record locks are single-record locks of the
 // position block; they go with an update, a delete, an unlock, the next locked read, a close, a
 // reset and the end of the process. Open modes other than read-only (-2) open normally.
+//
+// Duplicates of a key come back in the order they joined its value (a record whose key changes
+// joins the end of its new value's). A run of plain get next or get previous calls outside a
+// transaction reads ahead and answers from what it read while the file's change counter shows
+// no commit since, by any process.
 #pragma once
 #include <string>
 
@@ -65,7 +70,9 @@ enum Status {
   kStatNoTransaction = 39,
   kStatTooManyTxnFiles = 40,
   kStatInvalidAddress = 43,
+  kStatInvalidKeyFlags = 45,
   kStatAccessDenied = 46,
+  kStatInvalidKeyType = 49,
   kStatFileExists = 59,
   kStatRecordLocked = 84,
   kStatFileLocked = 85,

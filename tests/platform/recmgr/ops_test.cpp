@@ -1,6 +1,8 @@
 // The record manager's operations, one table of call sequences.
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <set>
 
@@ -59,15 +61,23 @@ std::string StatOf(std::string spec, uint32_t count, std::vector<uint32_t> disti
   return spec;
 }
 
-const std::string kDupSpec = CreateBuffer(4, 1, {{1, 1, 1}});                     // key 0: byte 1, duplicates
-const std::string kUniqSpec = CreateBuffer(4, 1, {{1, 1, 0}});                    // key 0: byte 1, unique
-const std::string kTwoKeys = CreateBuffer(6, 2, {{1, 2, 0}, {3, 2, 1 | 2}});      // key 1 dup + modifiable
-const std::string kIntSpec = CreateBuffer(6, 1, {{1, 4, 0, 1}});                  // signed 32-bit
-const std::string kSegSpec = CreateBuffer(6, 1, {{1, 2, 16}, {3, 2, 0, 1}});      // "AB" + int16
-const std::string kVarSpec = CreateBuffer(4, 1, {{1, 2, 0}}, 1);                  // variable length
-const std::string kUnsDescSpec = CreateBuffer(4, 2, {{1, 2, 0, 14}, {3, 1, 1 | 64}});  // uint16; descending
-const std::string kModUnique = CreateBuffer(4, 1, {{1, 1, 2}});
-const std::string kAutoSpec = CreateBuffer(8, 1, {{1, 4, 0, 15}});
+// A create buffer that claims more keys than it specifies.
+std::string KeysClaimed(std::string spec, int keys) {
+  recmgr::PutU16(spec, 4, keys);
+  return spec;
+}
+
+const std::string kDupSpec = Spec(4, {Key({{1, 1}}, kKeyDuplicates)});  // byte 1, duplicates
+const std::string kUniqSpec = Spec(4, {Key({{1, 1}})});                  // byte 1, unique
+const std::string kTwoKeys = Spec(6, {Key({{1, 2}}), Key({{3, 2}}, kKeyDuplicates | kKeyModifiable)});
+const std::string kIntSpec = Spec(6, {Key({{1, 4, 0, kTypeInteger}})});
+const std::string kSegSpec = Spec(6, {Key({{1, 2}, {3, 2, 0, kTypeInteger}})});  // "AB" + int16
+const std::string kVarSpec = Spec(4, {Key({{1, 2}})}, kFileVariable);
+const std::string kUnsDescSpec = Spec(4, {Key({{1, 2, 0, kTypeUnsigned}}), Key({{3, 1, kKeyDescending}}, kKeyDuplicates)});
+const std::string kModUnique = Spec(4, {Key({{1, 1}}, kKeyModifiable)});
+const std::string kAutoSpec = Spec(8, {Key({{1, 4, 0, kTypeAutoInc}})});
+const std::string kDupDup = Spec(6, {Key({{1, 2}}, kKeyDuplicates | kKeyModifiable),
+                                     Key({{3, 2}}, kKeyDuplicates | kKeyModifiable)});
 
 std::vector<Case> Cases() {
   return {
@@ -80,6 +90,36 @@ std::vector<Case> Cases() {
         Get(0, kOpGetEqual, "B", 0, 0, "B1.."), Get(0, kOpGetPrevious, "", 0, 0, "A2.."),
         Get(0, kOpGetLast, "", 0, 0, "B3.."), Get(0, kOpGetGreater, "A", 0, 0, "B1.."),
         Get(0, kOpGetLess, "B", 0, 0, "A2.."), Get(0, kOpGetLessOrEqual, "B", 0, 0, "B1..")}},
+      // A record whose key changes joins the end of its new value's duplicates, and the handle
+      // goes with it; an update that keeps the value keeps the place.
+      {"AChangedKeyJoinsTheEndOfItsDuplicates", kTwoKeys, "",
+       {Ins(0, "01k1.."), Ins(0, "02k2.."), Ins(0, "03k2.."),
+        Get(0, kOpGetEqual, "01", 0, 0, "01k1.."), Upd(0, "01k2.."),
+        Get(0, kOpGetEqual, "k2", 1, 0, "02k2.."), Get(0, kOpGetNext, "", 1, 0, "03k2.."),
+        Get(0, kOpGetNext, "", 1, 0, "01k2.."), Get(0, kOpGetNext, "", 1, kStatEndOfFile),
+        Get(0, kOpGetLast, "", 1, 0, "01k2.."), Get(0, kOpGetPrevious, "", 1, 0, "03k2.."),
+        Upd(0, "03k2!!", 0, 1), Get(0, kOpGetEqual, "k2", 1, 0, "02k2.."),
+        Get(0, kOpGetNext, "", 1, 0, "03k2!!"), Get(0, kOpGetNext, "", 1, 0, "01k2.."),
+        Get(0, kOpGetEqual, "02", 0, 0, "02k2.."), Upd(0, "02k1.."), Upd(0, "02k2.."),
+        Get(0, kOpGetEqual, "k2", 1, 0, "03k2!!"), Get(0, kOpGetNext, "", 1, 0, "01k2.."),
+        Get(0, kOpGetNext, "", 1, 0, "02k2.."),
+        Get(0, kOpGetEqual, "k2", 1, 0, "03k2!!"), Upd(0, "03k3!!", 0, 1),
+        Get(0, kOpGetNext, "", 1, kStatEndOfFile), Get(0, kOpGetPrevious, "", 1, 0, "02k2.."),
+        Get(0, kOpGetLessOrEqual, "k2", 1, 0, "01k2.."), Get(0, kOpGetLess, "k3", 1, 0, "02k2..")}},
+      {"EachKeyWhoseValueChangedAndNoOther", kDupDup, "",
+       {Ins(0, "k1m1.1"), Ins(0, "k2m1.2"), Ins(0, "k2m1.3"), Ins(0, "k9m9.4"),
+        Get(0, kOpGetEqual, "k1", 0, 0, "k1m1.1"), Upd(0, "k2m1.1"),
+        Get(0, kOpGetEqual, "k2", 0, 0, "k2m1.2"), Get(0, kOpGetNext, "", 0, 0, "k2m1.3"),
+        Get(0, kOpGetNext, "", 0, 0, "k2m1.1"),
+        Get(0, kOpGetEqual, "m1", 1, 0, "k2m1.1"), Get(0, kOpGetNext, "", 1, 0, "k2m1.2"),
+        Get(0, kOpGetNext, "", 1, 0, "k2m1.3"),
+        Get(0, kOpGetEqual, "k2", 0, 0, "k2m1.2"), Upd(0, "k9m9.2"),
+        Get(0, kOpGetEqual, "k9", 0, 0, "k9m9.4"), Get(0, kOpGetNext, "", 0, 0, "k9m9.2"),
+        Get(0, kOpGetEqual, "m9", 1, 0, "k9m9.4"), Get(0, kOpGetNext, "", 1, 0, "k9m9.2"),
+        Get(0, kOpGetEqual, "m1", 1, 0, "k2m1.1"), Get(0, kOpGetNext, "", 1, 0, "k2m1.3"),
+        {0, kOpGetDirect, Pos(2) + "....", "", 1, -1, 0, "k9m9.2", "m9"},
+        Get(0, kOpGetPrevious, "", 1, 0, "k9m9.4"), Get(0, kOpGetNext, "", 1, 0, "k9m9.2"),
+        Get(0, kOpGetNext, "", 1, kStatEndOfFile)}},
       {"NextAfterDeleteIsTheFollower", kDupSpec, "",
        {Ins(0, "A1.."), Ins(0, "B1.."), Ins(0, "B2.."), Ins(0, "C1.."),
         Get(0, kOpGetEqual, "B", 0, 0, "B1.."), Del(0), Get(0, kOpGetNext, "", 0, 0, "B2.."),
@@ -162,10 +202,10 @@ std::vector<Case> Cases() {
         {0, kOpStat, "", "", 0, 20, kStatBufferLength, StatOf(kDupSpec, 3, {2}, {1}).substr(0, 20), ""},
         {1, kOpStat, "", "", 0, 80, 0, StatOf(kTwoKeys, 0, {0, 0}, {1, 1}), ""},
         {1, kOpCreate, kTwoKeys, "", -1, -1, kStatFileExists, "", ""},
-        {0, kOpCreate, CreateBuffer(4, 1, {{1, 5, 0}}), "", 0, -1, kStatKeyPosition, "", ""},
-        {0, kOpCreate, CreateBuffer(0, 1, {{1, 1, 0}}), "", 0, -1, kStatRecordLength, "", ""},
-        {0, kOpCreate, CreateBuffer(4, 1, {{1, 0, 0}}), "", 0, -1, kStatKeyLength, "", ""},
-        {0, kOpCreate, CreateBuffer(4, 2, {{1, 1, 0}}), "", 0, -1, kStatBufferLength, "", ""}}},
+        {0, kOpCreate, Spec(4, {Key({{1, 5}})}), "", 0, -1, kStatKeyPosition, "", ""},
+        {0, kOpCreate, Spec(0, {Key({{1, 1}})}), "", 0, -1, kStatRecordLength, "", ""},
+        {0, kOpCreate, Spec(4, {Key({{1, 0}})}), "", 0, -1, kStatKeyLength, "", ""},
+        {0, kOpCreate, KeysClaimed(Spec(4, {Key({{1, 1}})}), 2), "", 0, -1, kStatBufferLength, "", ""}}},
       {"TransactionsCommitInAllAbortInAll", kUniqSpec, kUniqSpec,
        {Txn(kOpEndTransaction, kStatNoTransaction), Txn(kOpBeginTransaction),
         Txn(kOpBeginTransaction, kStatTransactionActive), Ins(0, "A..."), Ins(1, "X..."),
@@ -354,6 +394,320 @@ TEST(RecMgrCalls, LocksBelongToTheirHandle) {
   std::string none;
   ASSERT_EQ(b.Call(kOpUnlock, none, key, -1), 0);
   EXPECT_EQ(a.Call(kOpGetEqual + kNoWaitLock, data, key, 0, 4), 0);
+  EXPECT_EQ(a.Close(), 0);
+  EXPECT_EQ(b.Close(), 0);
+  ResetRecMgrState();
+}
+
+// A file made before duplicates kept a sequence of their own is taken over on its first open:
+// its duplicates keep their order, and a changed key joins the end from then on.
+TEST(RecMgrCalls, FileOfTheEarlierLayoutIsTakenOver) {
+  testenv::TempDrives drives;
+  ResetRecMgrState();
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open((drives.c() + "/OLD.BTV").c_str(), &db), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(db,
+                         "PRAGMA application_id=1263682125;"
+                         "CREATE TABLE meta(spec BLOB NOT NULL);"
+                         "CREATE TABLE rec(pos INTEGER PRIMARY KEY AUTOINCREMENT, data BLOB NOT NULL, k0 BLOB NOT NULL);"
+                         "CREATE INDEX rec_k0 ON rec(k0);"
+                         "INSERT INTO rec(data,k0) VALUES(X'42312E2E',X'42'),(X'41312E2E',X'41'),(X'42322E2E',X'42');",
+                         nullptr, nullptr, nullptr),
+            SQLITE_OK);
+  const std::string spec = Spec(4, {Key({{1, 1}}, kKeyDuplicates | kKeyModifiable)});
+  sqlite3_stmt* st = nullptr;
+  ASSERT_EQ(sqlite3_prepare_v2(db, "INSERT INTO meta(spec) VALUES(?1)", -1, &st, nullptr), SQLITE_OK);
+  sqlite3_bind_blob(st, 1, spec.data(), static_cast<int>(spec.size()), SQLITE_STATIC);
+  ASSERT_EQ(sqlite3_step(st), SQLITE_DONE);
+  sqlite3_finalize(st);
+  sqlite3_close(db);
+
+  File f;
+  ASSERT_EQ(f.Open("C:\\OLD.BTV"), 0);
+  auto walk = [&](std::string key) {
+    std::string data(4, '\0'), seen;
+    int st = f.Call(kOpGetEqual, data, key, 0);
+    while (st == 0) {
+      seen += data + " ";
+      st = f.Call(kOpGetNext, data, key, 0);
+    }
+    return seen;
+  };
+  EXPECT_EQ(walk("A"), "A1.. B1.. B2.. ");
+  std::string data(4, '\0'), key = "A";
+  ASSERT_EQ(f.Call(kOpGetEqual, data, key, 0), 0);
+  std::string rec = "B3..";
+  ASSERT_EQ(f.Call(kOpUpdate, rec, key, 0), 0);
+  ASSERT_EQ(f.Insert("B4.."), 0);
+  EXPECT_EQ(walk("B"), "B1.. B2.. B3.. B4.. ");
+  EXPECT_EQ(f.Close(), 0);
+  ResetRecMgrState();
+}
+
+// A file made when such flags and types were still taken in keeps its records within reach.
+TEST(RecMgrCalls, FileMadeWithAFlagNowRefusedStillOpens) {
+  testenv::TempDrives drives;
+  ResetRecMgrState();
+  ASSERT_EQ(Create("C:\\NOCASE.BTV", kUniqSpec), 0);
+  File f;
+  ASSERT_EQ(f.Open("C:\\NOCASE.BTV"), 0);
+  ASSERT_EQ(f.Insert("A..."), 0);
+  ASSERT_EQ(f.Close(), 0);
+  ResetRecMgrState();
+  std::string spec = kUniqSpec;
+  PutU16(spec, 16 + 4, 1024);  // case-insensitive
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open((drives.c() + "/NOCASE.BTV").c_str(), &db), SQLITE_OK);
+  sqlite3_stmt* st = nullptr;
+  ASSERT_EQ(sqlite3_prepare_v2(db, "UPDATE meta SET spec=?1", -1, &st, nullptr), SQLITE_OK);
+  sqlite3_bind_blob(st, 1, spec.data(), static_cast<int>(spec.size()), SQLITE_STATIC);
+  ASSERT_EQ(sqlite3_step(st), SQLITE_DONE);
+  sqlite3_finalize(st);
+  sqlite3_close(db);
+  ASSERT_EQ(f.Open("C:\\NOCASE.BTV"), 0);
+  std::string data(4, '\0'), key;
+  EXPECT_EQ(f.Call(kOpGetFirst, data, key, 0), 0);
+  EXPECT_EQ(data, "A...");
+  EXPECT_EQ(f.Close(), 0);
+  ResetRecMgrState();
+}
+
+// A file another writer holds busy when a transaction takes its files in: the call answers 85
+// (to be made again) instead of leaving the file out of the transaction.
+TEST(RecMgrCalls, AFileBusyWhenATransactionBeginsIsWaitedFor) {
+  testenv::TempDrives drives;
+  ResetRecMgrState();
+  ASSERT_EQ(Create("C:\\X.BTV", kUniqSpec), 0);
+  ASSERT_EQ(Create("C:\\Y.BTV", kUniqSpec), 0);
+  File x, y;
+  ASSERT_EQ(x.Open("C:\\X.BTV"), 0);
+  ASSERT_EQ(y.Open("C:\\Y.BTV"), 0);
+  sqlite3* other = nullptr;
+  ASSERT_EQ(sqlite3_open((drives.c() + "/X.BTV").c_str(), &other), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+  ASSERT_EQ(TxnOp(kOpBeginTransaction), 0);
+  EXPECT_EQ(y.Insert("Y..."), kStatFileLocked);
+  ASSERT_EQ(sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
+  sqlite3_close(other);
+  EXPECT_EQ(y.Insert("Y..."), 0);
+  EXPECT_EQ(x.Insert("X..."), 0);
+  EXPECT_EQ(TxnOp(kOpEndTransaction), 0);
+  std::string data(4, '\0'), key;
+  EXPECT_EQ(x.Call(kOpGetFirst, data, key, 0), 0);
+  EXPECT_EQ(y.Call(kOpGetFirst, data, key, 0), 0);
+  EXPECT_EQ(x.Close(), 0);
+  EXPECT_EQ(y.Close(), 0);
+  ResetRecMgrState();
+}
+
+// Every key type and flag is either kept (the file is made and orders by it) or refused at
+// create, never taken as plain bytes. The buffers the system's own creations build are kept.
+TEST(RecMgrCalls, KeyTypesAndFlagsAreKeptOrRefused) {
+  struct Row {
+    const char* what;
+    std::string spec;
+    int status;
+  };
+  auto typed = [](int type) { return Spec(8, {Key({{1, 4, 0, type}})}); };
+  auto flagged = [](int flags) { return Spec(8, {Key({{1, 4, flags}})}); };
+  std::vector<Row> rows = {
+      {"string", typed(kTypeString), 0},
+      {"integer", typed(kTypeInteger), 0},
+      {"float", typed(2), kStatInvalidKeyType},
+      {"date", typed(3), kStatInvalidKeyType},
+      {"time", typed(4), kStatInvalidKeyType},
+      {"decimal", typed(5), kStatInvalidKeyType},
+      {"money", typed(6), kStatInvalidKeyType},
+      {"logical", typed(7), kStatInvalidKeyType},
+      {"numeric", typed(8), kStatInvalidKeyType},
+      {"bfloat", typed(9), kStatInvalidKeyType},
+      {"length-prefixed string", typed(10), kStatInvalidKeyType},
+      {"zero-terminated string", typed(11), kStatInvalidKeyType},
+      {"type 12", typed(12), kStatInvalidKeyType},
+      {"type 13", typed(13), kStatInvalidKeyType},
+      {"unsigned binary", typed(kTypeUnsigned), 0},
+      {"auto-increment", typed(kTypeAutoInc), 0},
+      {"type 16", typed(16), kStatInvalidKeyType},
+      {"type 255", typed(255), kStatInvalidKeyType},
+      {"extended flag with the string type", Spec(8, {Key({{1, 4, kKeyExtended, kTypeString}})}), 0},
+      {"duplicates", flagged(kKeyDuplicates), 0},
+      {"modifiable", flagged(kKeyModifiable), 0},
+      {"binary", flagged(kKeyBinary), 0},
+      {"null key", flagged(8), kStatInvalidKeyFlags},
+      {"segmented", Spec(8, {Key({{1, 2}, {5, 2}})}), 0},
+      {"alternate collating sequence", flagged(32), kStatInvalidKeyFlags},
+      {"descending", flagged(kKeyDescending), 0},
+      {"supplemental", flagged(128), kStatInvalidKeyFlags},
+      {"manual key", flagged(512), kStatInvalidKeyFlags},
+      {"case-insensitive", flagged(1024), kStatInvalidKeyFlags},
+      {"flag 2048", flagged(2048), kStatInvalidKeyFlags},
+      {"flag 32768", flagged(32768), kStatInvalidKeyFlags},
+      {"refused flag on a later segment", Spec(8, {Key({{1, 2}, {5, 2, 1024}})}), kStatInvalidKeyFlags},
+      {"refused type on a later key", Spec(8, {Key({{1, 2}}), Key({{5, 4, 0, 2}})}), kStatInvalidKeyType},
+      // As the system builds them: data compression and variable-length file flags, an
+      // integer entry number, a modifiable code, an auto-increment key appended as key 1.
+      {"system: integer key, file flags 8", Spec(102, {Key({{13, 2, 0, kTypeInteger}})}, 8), 0},
+      {"system: modifiable code, variable", Spec(102, {Key({{1, 14}}, kKeyModifiable)}, 8 | kFileVariable), 0},
+      {"system: appended auto-increment",
+       Spec(10, {Key({{5, 4}}, kKeyDuplicates), Key({{1, 4, 0, kTypeAutoInc}})}, 8), 0},
+  };
+  testenv::TempDrives drives;
+  ResetRecMgrState();
+  // A refused create leaves the file of its name as it was.
+  ASSERT_EQ(Create("C:\\KEEP.BTV", kUniqSpec), 0);
+  File keep;
+  ASSERT_EQ(keep.Open("C:\\KEEP.BTV"), 0);
+  ASSERT_EQ(keep.Insert("A..."), 0);
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.what);
+    if (r.status != 0) {
+      EXPECT_EQ(Create("C:\\KEEP.BTV", r.spec), r.status);
+      std::string data(4, '\0'), key;
+      EXPECT_EQ(keep.Call(kOpGetFirst, data, key, 0), 0);
+      continue;
+    }
+    ASSERT_EQ(Create("C:\\K.BTV", r.spec), 0);
+    File f;
+    ASSERT_EQ(f.Open("C:\\K.BTV"), 0);
+    std::string rec = std::string("\x01\0\0\0", 4) + std::string(98, 'x');
+    ASSERT_EQ(f.Insert(rec.substr(0, GetU16(r.spec, 0))), 0);
+    std::string data(200, '\0'), key;
+    EXPECT_EQ(f.Call(kOpGetFirst, data, key, 0), 0);
+    EXPECT_EQ(f.Close(), 0);
+  }
+  EXPECT_EQ(keep.Close(), 0);
+  ResetRecMgrState();
+}
+
+// Long runs of get next and get previous, as they are read ahead: every record in key order
+// and back, across direction changes, repositioning, key-only and short-buffer reads, and
+// changes made between two calls through the same or another handle.
+TEST(RecMgrCalls, LongWalksSeeEveryRecordAndEveryChange) {
+  testenv::TempDrives drives;
+  ResetRecMgrState();
+  // Key 0: a unique number (6 digits); key 1: one byte with duplicates, i % 7.
+  const std::string spec = Spec(10, {Key({{1, 6}}), Key({{7, 1}}, kKeyDuplicates | kKeyModifiable)});
+  ASSERT_EQ(Create("C:\\W.BTV", spec), 0);
+  File a, b;
+  ASSERT_EQ(a.Open("C:\\W.BTV"), 0);
+  ASSERT_EQ(b.Open("C:\\W.BTV"), 0);
+  auto rec = [](int i, char tail = '.') {
+    char num[16];
+    std::snprintf(num, sizeof num, "%06d", i);
+    return std::string(num) + static_cast<char>('0' + i % 7) + tail + tail + tail;
+  };
+  constexpr int kCount = 700;
+  ASSERT_EQ(TxnOp(kOpBeginTransaction), 0);
+  for (int i = 0; i < kCount; ++i) ASSERT_EQ(b.Insert(rec(2 * i)), 0);
+  ASSERT_EQ(TxnOp(kOpEndTransaction), 0);
+  auto call = [&](File& f, int op, int keyNum, std::string key = "", int buf = 10) {
+    std::string data(buf, '\0');
+    int st = f.Call(op, data, key, keyNum);
+    return st == 0 || st == kStatBufferLength ? data : "status " + std::to_string(st);
+  };
+  // Every record both ways, by each key.
+  std::vector<std::string> byKey1;
+  for (int d = 0; d < 7; ++d) {
+    for (int i = 0; i < kCount; ++i) {
+      if ((2 * i) % 7 == d) byKey1.push_back(rec(2 * i));
+    }
+  }
+  for (int keyNum = 0; keyNum < 2; ++keyNum) {
+    SCOPED_TRACE(keyNum);
+    EXPECT_EQ(call(a, kOpGetFirst, keyNum), keyNum == 0 ? rec(0) : byKey1[0]);
+    for (int i = 1; i < kCount; ++i) {
+      ASSERT_EQ(call(a, kOpGetNext, keyNum), keyNum == 0 ? rec(2 * i) : byKey1[i]) << i;
+    }
+    EXPECT_EQ(call(a, kOpGetNext, keyNum), "status 9");
+    EXPECT_EQ(call(a, kOpGetNext, keyNum), "status 9");
+    for (int i = kCount - 2; i >= 0; --i) {
+      ASSERT_EQ(call(a, kOpGetPrevious, keyNum), keyNum == 0 ? rec(2 * i) : byKey1[i]) << i;
+    }
+    EXPECT_EQ(call(a, kOpGetPrevious, keyNum), "status 9");
+  }
+  // Direction changes, a repositioning read, key-only and short-buffer reads in a run.
+  EXPECT_EQ(call(a, kOpGetEqual, 0, rec(200).substr(0, 6)), rec(200));
+  for (int i = 101; i < 140; ++i) ASSERT_EQ(call(a, kOpGetNext, 0), rec(2 * i));
+  for (int i = 138; i > 120; --i) ASSERT_EQ(call(a, kOpGetPrevious, 0), rec(2 * i));
+  EXPECT_EQ(call(a, kOpGetNext, 0), rec(244));
+  {
+    std::string key, none;
+    ASSERT_EQ(a.Call(kOpGetNext + kKeyOnly, none, key, 0), 0);
+    EXPECT_EQ(key.substr(0, 6), rec(246).substr(0, 6));
+  }
+  EXPECT_EQ(call(a, kOpGetNext, 0, "", 4), rec(248).substr(0, 4));
+  EXPECT_EQ(call(a, kOpGetNext, 0), rec(250));
+  EXPECT_EQ(call(a, kOpGetNext, 1), "status 7");
+  EXPECT_EQ(call(a, kOpGetNext, 0), rec(252));
+  // Changes between two calls: through another handle and through the handle itself.
+  ASSERT_EQ(b.Insert(rec(253)), 0);
+  EXPECT_EQ(call(a, kOpGetNext, 0), rec(253));
+  EXPECT_EQ(call(b, kOpGetEqual, 0, rec(254).substr(0, 6)), rec(254));
+  const std::string changed = rec(254, '!');
+  std::string data = changed, key;
+  ASSERT_EQ(b.Call(kOpUpdate, data, key, 0), 0);
+  EXPECT_EQ(call(a, kOpGetNext, 0), changed);
+  EXPECT_EQ(call(b, kOpGetEqual, 0, rec(256).substr(0, 6)), rec(256));
+  ASSERT_EQ(b.Call(kOpDelete, data, key, 0), 0);
+  EXPECT_EQ(call(a, kOpGetNext, 0), rec(258));
+  ASSERT_EQ(a.Insert(rec(259)), 0);
+  EXPECT_EQ(call(a, kOpGetNext, 0), rec(260));
+  EXPECT_EQ(call(a, kOpGetPrevious, 0), rec(259));
+  EXPECT_EQ(call(a, kOpGetPrevious, 0), rec(258));
+  EXPECT_EQ(call(a, kOpGetPrevious, 0), changed);
+  // Inside a transaction the walk reads what the transaction wrote.
+  ASSERT_EQ(TxnOp(kOpBeginTransaction), 0);
+  ASSERT_EQ(b.Insert(rec(255)), 0);
+  EXPECT_EQ(call(a, kOpGetNext, 0), rec(255));
+  ASSERT_EQ(TxnOp(kOpAbortTransaction), 0);
+  EXPECT_EQ(call(a, kOpGetPrevious, 0), changed);
+  EXPECT_EQ(call(a, kOpGetNext, 0), rec(258));
+  EXPECT_EQ(a.Close(), 0);
+  EXPECT_EQ(b.Close(), 0);
+  ResetRecMgrState();
+}
+
+// A file created anew under the name of one a handle walks: once the handle reads through
+// the name again (here after its file had to make room for others), the walk sees every
+// change to the new file.
+TEST(RecMgrCalls, WalkOnAFileCreatedAnewSeesItsChanges) {
+  testenv::TempDrives drives;
+  ResetRecMgrState();
+  const std::string spec = Spec(4, {Key({{1, 2}})});
+  ASSERT_EQ(Create("C:\\X.BTV", spec), 0);
+  File a, b;
+  ASSERT_EQ(a.Open("C:\\X.BTV"), 0);
+  ASSERT_EQ(TxnOp(kOpBeginTransaction), 0);
+  for (int i = 10; i < 60; ++i) ASSERT_EQ(a.Insert(std::to_string(i) + ".."), 0);
+  ASSERT_EQ(TxnOp(kOpEndTransaction), 0);
+  auto next = [&] {
+    std::string data(4, '\0'), key;
+    int st = a.Call(kOpGetNext, data, key, 0);
+    return st == 0 ? data : "status " + std::to_string(st);
+  };
+  std::string data(4, '\0'), key = "10";
+  ASSERT_EQ(a.Call(kOpGetEqual, data, key, 0), 0);
+  EXPECT_EQ(next(), "11..");
+  EXPECT_EQ(next(), "12..");
+  ASSERT_EQ(Create("C:\\X.BTV", spec), 0);
+  ASSERT_EQ(b.Open("C:\\X.BTV"), 0);
+  ASSERT_EQ(TxnOp(kOpBeginTransaction), 0);
+  for (int i = 10; i < 60; i += 2) ASSERT_EQ(b.Insert(std::to_string(i) + "!!"), 0);
+  ASSERT_EQ(TxnOp(kOpEndTransaction), 0);
+  std::vector<File> others(12);
+  for (size_t i = 0; i < others.size(); ++i) {
+    std::string name = "C:\\O" + std::to_string(i) + ".BTV";
+    ASSERT_EQ(Create(name, spec), 0);
+    ASSERT_EQ(others[i].Open(name), 0);
+    ASSERT_EQ(others[i].Insert("A..."), 0);
+  }
+  EXPECT_EQ(next(), "14!!");
+  ASSERT_EQ(b.Insert("15!!"), 0);
+  EXPECT_EQ(next(), "15!!");
+  ASSERT_EQ(b.Insert("17!!"), 0);
+  EXPECT_EQ(next(), "16!!");
+  EXPECT_EQ(next(), "17!!");
+  for (File& o : others) EXPECT_EQ(o.Close(), 0);
   EXPECT_EQ(a.Close(), 0);
   EXPECT_EQ(b.Close(), 0);
   ResetRecMgrState();

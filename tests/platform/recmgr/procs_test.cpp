@@ -2,17 +2,19 @@
 // that is killed. Every child is bounded by an alarm and every wait by a deadline.
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <sqlite3.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <random>
-#include <set>
 #include <thread>
 
+#include "platform/dos/path.h"
 #include "tests/platform/recmgr/rmtest.h"
 #include "tests/support/testenv.h"
 
@@ -21,7 +23,7 @@ using namespace recmgr;
 
 namespace {
 
-const std::string kCounterSpec = CreateBuffer(8, 1, {{1, 4, 0}});
+const std::string kCounterSpec = Spec(8, {Key({{1, 4}})});
 const char* kFileA = "F:\\GRP\\COUNTA.BTV";
 const char* kFileB = "F:\\GRP\\COUNTB.BTV";
 
@@ -106,12 +108,6 @@ class RecMgrProcesses : public ::testing::Test {
     int st = Retry([&] { return f.Call(kOpGetEqual, data, key, 0, 8); });
     f.Close();
     return st == 0 ? CounterOf(data) : -st;
-  }
-
-  std::set<std::string> FilesLeft() {
-    std::set<std::string> left;
-    for (auto& e : std::filesystem::directory_iterator(drives_.f() + "/GRP")) left.insert(e.path().filename());
-    return left;
   }
 
   testenv::TempDrives drives_;
@@ -217,7 +213,7 @@ TEST_F(RecMgrProcesses, KilledHolderLeavesNoLock) {
 // Processes inserting into one auto-increment key at once each get values of their own.
 TEST_F(RecMgrProcesses, AutoIncrementValuesStayUniqueBetweenProcesses) {
   const char* name = "F:\\GRP\\AUTO.BTV";
-  ASSERT_EQ(Create(name, CreateBuffer(8, 1, {{1, 4, 0, 15}})), 0);
+  ASSERT_EQ(Create(name, Spec(8, {Key({{1, 4, 0, kTypeAutoInc}})})), 0);
   ResetRecMgrState();
   constexpr int kWorkers = 4, kEach = 40;
   std::vector<pid_t> pids;
@@ -296,26 +292,147 @@ TEST_F(RecMgrProcesses, FileBusyWithAnotherWriterGives85) {
   f.Close();
 }
 
-// A process killed at any moment of its transactions, commit included, leaves both files as
-// they were before the transaction or as it committed it: never one without the other. A kill
-// inside a commit shows as the super-journal of the process left in the temporary folder.
-TEST_F(RecMgrProcesses, KilledInsideTransactionsLeavesFilesWhole) {
-  const std::string tmp = std::filesystem::temp_directory_path().string();
-  // Files of a process in the temporary folder: its super-journals, or everything else.
-  auto leftBy = [&](pid_t pid, bool super) {
-    std::string prefix = "kelbry-rm-" + std::to_string(pid) + "-";
-    int n = 0;
-    for (auto& e : std::filesystem::directory_iterator(tmp)) {
-      std::string name = e.path().filename();
-      if (name.rfind(prefix, 0) == 0 && (name.find(".db-mj") != std::string::npos) == super) ++n;
-    }
-    return n;
+// A walk by get next or get previous sees what another process committed between two of its
+// calls: an insert just after the record it is on, an update and a deletion of the next record.
+TEST_F(RecMgrProcesses, WalksSeeWhatAnotherProcessCommitsBetweenTwoCalls) {
+  const char* name = "F:\\GRP\\WALK.BTV";
+  constexpr int kRounds = 150;
+  auto rec = [](int k, const char* tail = "..") {
+    char num[16];
+    std::snprintf(num, sizeof num, "%06d", k);
+    return std::string(num) + tail;
   };
+  ASSERT_EQ(Create(name, Spec(8, {Key({{1, 6}})})), 0);
+  {
+    File f;
+    ASSERT_EQ(f.Open(name), 0);
+    ASSERT_EQ(TxnOp(kOpBeginTransaction), 0);
+    for (int k = 0; k < 100 * kRounds; k += 10) ASSERT_EQ(f.Insert(rec(k)), 0);
+    ASSERT_EQ(TxnOp(kOpEndTransaction), 0);
+    ASSERT_EQ(f.Close(), 0);
+  }
+  ResetRecMgrState();
+  // Round r works on the records 100r .. 100r + 90: forward in three rounds of six, back in
+  // the others; an insert, an update, a deletion in turn.
+  auto forward = [](int r) { return r % 6 < 3; };
+  Pipe go, done;
+  pid_t writer = Spawn([&] {
+    File f;
+    if (Retry([&] { return f.Open(name); }) != 0) return 10;
+    for (int r = 0; r < kRounds; ++r) {
+      if (!go.Wait()) return 11;
+      int base = 100 * r, st;
+      int next = forward(r) ? base + 50 : base + 40;
+      if (r % 3 == 0) {
+        st = Retry([&] { return f.Insert(rec(base + 45)); });
+      } else {
+        std::string data(8, '\0'), key = rec(next).substr(0, 6);
+        st = Retry([&] { return f.Call(kOpGetEqual, data, key, 0, 8); });
+        std::string changed = rec(next, "!!");
+        if (st == 0) st = Retry([&] { return f.Call(r % 3 == 1 ? kOpUpdate : kOpDelete, changed, key, 0); });
+      }
+      if (st) return 12;
+      done.Send();
+    }
+    return 0;
+  });
+  File f;
+  ASSERT_EQ(f.Open(name), 0);
+  auto read = [&](int op, std::string key = "") {
+    std::string data(8, '\0');
+    int st = Retry([&] { return f.Call(op, data, key, 0, 8); });
+    return st == 0 ? data : "status " + std::to_string(st);
+  };
+  for (int r = 0; r < kRounds; ++r) {
+    SCOPED_TRACE("round " + std::to_string(r));
+    int base = 100 * r;
+    // A run of calls long enough that records read ahead remain when the other process writes.
+    if (forward(r)) {
+      ASSERT_EQ(read(kOpGetEqual, rec(base).substr(0, 6)), rec(base));
+      for (int k = base + 10; k <= base + 40; k += 10) ASSERT_EQ(read(kOpGetNext), rec(k));
+    } else {
+      ASSERT_EQ(read(kOpGetEqual, rec(base + 90).substr(0, 6)), rec(base + 90));
+      for (int k = base + 80; k >= base + 50; k -= 10) ASSERT_EQ(read(kOpGetPrevious), rec(k));
+    }
+    go.Send();
+    ASSERT_TRUE(done.Wait());
+    const std::string want[2][3] = {{rec(base + 45), rec(base + 50, "!!"), rec(base + 60)},
+                                    {rec(base + 45), rec(base + 40, "!!"), rec(base + 30)}};
+    ASSERT_EQ(read(forward(r) ? kOpGetNext : kOpGetPrevious), want[forward(r) ? 0 : 1][r % 3]);
+  }
+  EXPECT_EQ(Reap(writer), 0);
+  f.Close();
+}
+
+// The journals a super-journal names that are still there (its names are zero-separated).
+int JournalsNamedBy(const std::filesystem::path& super) {
+  std::string text = testenv::ReadFile(super.string());
+  int n = 0;
+  for (size_t at = 0; at < text.size();) {
+    size_t end = text.find('\0', at);
+    if (end == std::string::npos) end = text.size();
+    if (end > at && std::filesystem::exists(text.substr(at, end - at))) ++n;
+    at = end + 1;
+  }
+  return n;
+}
+
+// Opens both files as another workstation would: in a process of its own whose temporary folder
+// is not the committer's. Checks that each holds all of the committed transactions and nothing
+// of another (one counter record plus 20 records a transaction), that both hold the same ones,
+// and that SQLite finds both whole. Returns 0 or what failed.
+int CheckFromAnotherProcess(const std::string& tmpdir) {
+  setenv("TMPDIR", tmpdir.c_str(), 1);
+  int counters[2];
+  const char* names[2] = {kFileA, kFileB};
+  std::string hosts[2];
+  for (int i = 0; i < 2; ++i) {
+    File f;
+    int st = Retry([&] { return f.Open(names[i]); });
+    if (st) return 10 + i;  // 19030 and the like in the original report
+    std::string data(8, '\0'), key = kCounterKey;
+    if (Retry([&] { return f.Call(kOpGetEqual, data, key, 0, 8); }) != 0) return 12;
+    counters[i] = CounterOf(data);
+    std::string stat(80, '\0');
+    if (Retry([&] { return f.Call(kOpStat, stat, key, 0, 80); }) != 0) return 13;
+    if (CounterOf("...." + stat.substr(6, 4)) != 1 + 20 * counters[i]) return 14;
+    f.Close();
+    if (dos::Resolve(names[i], hosts[i]) != 0) return 15;
+  }
+  if (counters[0] != counters[1]) return 16;
+  ResetRecMgrState();
+  for (const std::string& host : hosts) {
+    sqlite3* db = nullptr;
+    std::string result;
+    if (sqlite3_open_v2(host.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+      sqlite3_exec(
+          db, "PRAGMA integrity_check",
+          [](void* out, int, char** values, char**) {
+            *static_cast<std::string*>(out) += values[0] ? values[0] : "?";
+            return 0;
+          },
+          &result, nullptr);
+    }
+    sqlite3_close(db);
+    if (result != "ok") return 17;
+  }
+  return 0;
+}
+
+// A process killed at any moment of its transactions over two files, commit included, leaves
+// both whole and as they were before a transaction or as it committed it, never one without
+// the other, whichever process opens them next and whatever its temporary folder: the killed
+// process's own is gone by then, as on another workstation or after the folder was cleared.
+TEST_F(RecMgrProcesses, KilledCommitIsAllOrNothingForAnyOpener) {
+  const std::filesystem::path grp = drives_.f() + "/GRP";
   std::mt19937 rng(12345);
   int midCommit = 0, rounds = 0;
-  for (; rounds < 20 || (midCommit == 0 && rounds < 150); ++rounds) {
+  for (; rounds < 40 || (midCommit == 0 && rounds < 150); ++rounds) {
+    const std::string tmpdir = drives_.root() + "/tmp" + std::to_string(rounds);
+    std::filesystem::create_directories(tmpdir);
     Pipe started;
     pid_t child = Spawn([&] {
+      setenv("TMPDIR", tmpdir.c_str(), 1);
       File a, b;
       if (Retry([&] { return a.Open(kFileA); }) != 0 || Retry([&] { return b.Open(kFileB); }) != 0) return 10;
       started.Send();
@@ -326,7 +443,7 @@ TEST_F(RecMgrProcesses, KilledInsideTransactionsLeavesFilesWhole) {
           if (Retry([&] { return f->Call(kOpGetEqual, data, key, 0, 8); }) != 0) return 12;
           std::string rec = Counter(CounterOf(data) + 1);
           if (Retry([&] { return f->Call(kOpUpdate, rec, key, 0); }) != 0) return 13;
-          // Some bulk, so that the commit has pages to write.
+          // Some bulk, so that the commit has pages to write and the files grow.
           for (int i = 0; i < 20; ++i) {
             if (f->Insert("R" + Le(CounterOf(data) * 100 + i, 3) + Le(i, 4)) != 0) return 14;
           }
@@ -335,21 +452,59 @@ TEST_F(RecMgrProcesses, KilledInsideTransactionsLeavesFilesWhole) {
       }
     });
     ASSERT_TRUE(started.Wait());
-    std::this_thread::sleep_for(std::chrono::microseconds(500 + rng() % 30000));
+    std::this_thread::sleep_for(std::chrono::microseconds(500 + rng() % 20000));
     kill(child, SIGKILL);
     ASSERT_EQ(Reap(child), -SIGKILL);
-    if (leftBy(child, true) > 0) ++midCommit;
-    int a = Read(kFileA), b = Read(kFileB);
-    ASSERT_GE(a, 0);
-    ASSERT_EQ(a, b) << "round " << rounds;
-    // The journals were played back or, never used, removed; the scratch database of the dead
-    // process goes with the next connection.
-    EXPECT_EQ(FilesLeft(), (std::set<std::string>{"COUNTA.BTV", "COUNTB.BTV"}));
-    ResetRecMgrState();
-    ASSERT_GE(Read(kFileA), 0);
-    EXPECT_EQ(leftBy(child, false), 0) << "round " << rounds;
-    ResetRecMgrState();
+    // A super-journal of the killed process beside the files: the kill landed inside a commit.
+    for (auto& e : std::filesystem::directory_iterator(grp)) {
+      std::string name = e.path().filename();
+      if (name.find("-" + std::to_string(child) + "-") != std::string::npos && name.find("-mj") != std::string::npos) {
+        ++midCommit;
+        break;
+      }
+    }
+    std::filesystem::remove_all(tmpdir);
+    const std::string otherTmp = drives_.root() + "/other";
+    std::filesystem::create_directories(otherTmp);
+    ASSERT_EQ(Reap(Spawn([&] { return CheckFromAnotherProcess(otherTmp); })), 0) << "round " << rounds;
+    // The journals were played back or, never used, removed. What may stay of the killed
+    // process is its main database when the kill came while it was being opened, and a
+    // super-journal when it came while that was being written, before any journal named it:
+    // nothing needs either.
+    for (auto& e : std::filesystem::directory_iterator(grp)) {
+      std::string name = e.path().filename();
+      if (name == "COUNTA.BTV" || name == "COUNTB.BTV") continue;
+      ASSERT_EQ(name.rfind(".kelbry-rm-", 0), 0u) << name << " left, round " << rounds;
+      EXPECT_EQ(JournalsNamedBy(e.path()), 0) << name;
+    }
   }
+  // Once their processes are gone and a while has passed, the next transaction in the folder
+  // removes those, but not a super-journal that names a journal still there.
+  std::vector<std::filesystem::path> orphans;
+  for (auto& e : std::filesystem::directory_iterator(grp)) {
+    if (e.path().filename().string().rfind(".kelbry-rm-", 0) == 0) orphans.push_back(e.path());
+  }
+  std::filesystem::path needed;
+  if (!orphans.empty()) {
+    std::string main = orphans[0].string();
+    needed = main.substr(0, main.find("-mj")) + "-mj0TEST000";
+    testenv::WriteFile(grp / "OTHER.BTV-journal", "");
+    testenv::WriteFile(needed, (grp / "OTHER.BTV-journal").string() + std::string(1, '\0'));
+    orphans.push_back(needed);
+  }
+  for (const auto& o : orphans) {
+    std::filesystem::last_write_time(o, std::filesystem::file_time_type::clock::now() - std::chrono::minutes(2));
+  }
+  ResetRecMgrState();
+  {
+    File f;
+    ASSERT_EQ(f.Open(kFileA), 0);
+    ASSERT_EQ(TxnOp(kOpBeginTransaction), 0);
+    ASSERT_EQ(f.Insert("Z" + Le(0, 3) + Le(0, 4)), 0);
+    ASSERT_EQ(TxnOp(kOpAbortTransaction), 0);
+  }
+  ResetRecMgrState();
+  for (const auto& o : orphans) EXPECT_EQ(std::filesystem::exists(o), o == needed) << o;
   EXPECT_GE(midCommit, 1) << "no kill landed inside a commit in " << rounds << " rounds";
 }
 

@@ -8,14 +8,10 @@ std::string Le(int64_t v, int bytes) {
   return s;
 }
 
-std::string CreateBuffer(int recLen, int nKeys, const std::vector<Seg>& segs, int fileFlags) {
-  std::string b = Le(recLen, 2) + Le(1024, 2) + Le(nKeys, 2) + Le(0, 4) + Le(fileFlags, 2) + Le(0, 4);
-  for (const auto& s : segs) {
-    int flags = s.flags | (s.type ? 256 : 0);
-    b += Le(s.pos, 2) + Le(s.len, 2) + Le(flags, 2) + Le(0, 4) + std::string(1, static_cast<char>(s.type)) +
-         std::string(5, '\0');
-  }
-  return b;
+recmgr::KeyDesc Key(std::vector<recmgr::SegmentDesc> segs, int flags) { return {std::move(segs), flags}; }
+
+std::string Spec(int recLen, std::vector<recmgr::KeyDesc> keys, int fileFlags) {
+  return recmgr::EncodeSpec({recLen, 1024, fileFlags, std::move(keys)});
 }
 
 int File::Open(const std::string& dosName, int mode) {

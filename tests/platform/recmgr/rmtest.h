@@ -4,20 +4,17 @@
 #include <string>
 #include <vector>
 
+#include "platform/recmgr/keyspec.h"
 #include "platform/recmgr/recmgr.h"
 
 namespace rmtest {
 
-struct Seg {
-  int pos;       // 1-based
-  int len;
-  int flags;     // duplicates 1, modifiable 2, segmented 16 ...
-  int type = 0;  // extended type (sets flag 256)
-};
-
 std::string Le(int64_t v, int bytes);
-// File specification followed by one key specification per segment.
-std::string CreateBuffer(int recLen, int nKeys, const std::vector<Seg>& segs, int fileFlags = 0);
+// One key of a create buffer: its segments (position, length, segment flags, type) and the
+// flags of the whole key.
+recmgr::KeyDesc Key(std::vector<recmgr::SegmentDesc> segs, int flags = 0);
+// A create buffer with 1024-byte pages.
+std::string Spec(int recLen, std::vector<recmgr::KeyDesc> keys, int fileFlags = 0);
 
 // One handle on a record-manager file.
 struct File {
