@@ -2,7 +2,8 @@
 // and presses Calc, all started as "flowdriver 6400"; the driver then runs MCRUNNER, TREEWALK
 // and the calculation and print stand-ins entry by entry until the run completes. What the run
 // leaves is read back: the audit trail line by line (dates and times masked), the control
-// fields, the work file.
+// fields, the work file. A group belongs to one manager, so federal and state requests never
+// share one: the state group and the federal group below meet every outcome between them.
 #include <string>
 #include <vector>
 
