@@ -2,7 +2,10 @@
 # Builds what the demo runs, lays out a sample installation in ./sample (or $1) and runs the
 # system on its workstation: uidemo (start-up screen, Alt+E the entity list), dialogdemo (F1 the
 # help viewer, F2 a message box, F3 the program-exception screen), then TREEWALK, the calculation
-# control, on the workstation's current entity as the multi-calc runner would start it.
+# control, on the workstation's current entity as the multi-calc runner would start it; then the
+# multi-calc road: MCDEFINE defines a group from a key script and presses Calc, the flow driver
+# runs MCRUNNER, TREEWALK and the calculation and print stand-ins to the end of the run, and the
+# audit trail the run left is printed.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 top=$(pwd)
@@ -10,7 +13,8 @@ b=${KELBRY_BUILD:-build}
 case $b in /*) bin=$b/bin ;; *) bin=$top/$b/bin ;; esac
 # The demo's programs, the sample's builder with the programs it installs, and the tools the
 # README offers for looking at the sample; tests and benchmarks are left to scripts/test.sh.
-bash scripts/build.sh mksample uidemo dialogdemo treewalk sumcheck rmstop rmtool showscreen
+bash scripts/build.sh mksample uidemo dialogdemo treewalk sumcheck rmstop rmtool showscreen \
+  mcdefine mcrunner mclister flowdriver calcstep
 root=${1:-$top/sample}
 rm -rf "$root"
 "$bin/mksample" "$root"
@@ -34,3 +38,57 @@ for f in HNCLC01 HNETP01 HN851* VZRPT*; do
   echo "--- $f"
   tr -d '\r' < "$f"
 done
+
+# The multi-calc road. MCDEFINE runs headless from a key script: a new federal group DEM with
+# four requests (white-paper reports with divisions for 100, which has none; a consolidated
+# return of 200, which has no members; 300 twice), then F3, Calc. Its screen at the last key
+# (the group's requests) is shown; then the flow driver goes on with the list Calc left.
+cat > "$keys" <<'KEYS'
+"DEM"
+Enter
+"DEMO FEDERAL RETURNS"
+F5
+"1"
+Enter
+"100"
+F5
+Down
+Down
+Down
+Down
+"Y"
+Enter
+F5
+Down
+F5
+"2"
+Enter
+"200"
+F5
+Enter
+"Y"
+Enter
+F5
+"3"
+Enter
+"300"
+F5
+F5
+"4"
+Enter
+"300"
+F5
+F5
+F3
+KEYS
+screen=$(mktemp)
+trap 'rm -f "$keys" "$screen"' EXIT
+echo
+echo "=== MCDEFINE from a key script: group DEM, then Calc"
+NOMATH=1 KELBRY_KEYS=$keys KELBRY_SCREEN=$screen "$bin/mcdefine"
+cat "$screen"
+echo "=== the flow driver runs the list to the end (headless: no step waits for a key)"
+: > "$keys"
+KELBRY_KEYS=$keys "$bin/flowdriver"
+echo "=== the audit trail ${GID}DEMHNAT_.QVP"
+tr -d '\r' < "$root/f/QVDATA/ABC/DEMHNAT_.QVP"

@@ -122,14 +122,22 @@ void InitTraceLevel() {
 }
 
 long FreeStackBytes() {
-  pthread_attr_t attr;
-  if (pthread_getattr_np(pthread_self(), &attr) != 0) return 0;
-  void* base = nullptr;
-  size_t size = 0;
-  pthread_attr_getstack(&attr, &base, &size);
-  pthread_attr_destroy(&attr);
+  // The low end of a thread's stack does not move while it runs; for the main thread the C
+  // library finds it by reading the process's memory map, so it is looked up once per thread
+  // (the tree walk asks at every level).
+  thread_local uintptr_t low = 0;
+  thread_local bool known = false;
+  if (!known) {
+    pthread_attr_t attr;
+    if (pthread_getattr_np(pthread_self(), &attr) != 0) return 0;
+    void* base = nullptr;
+    size_t size = 0;
+    pthread_attr_getstack(&attr, &base, &size);
+    pthread_attr_destroy(&attr);
+    low = reinterpret_cast<uintptr_t>(base);
+    known = true;
+  }
   char here = 0;
-  auto low = reinterpret_cast<uintptr_t>(base);
   auto sp = reinterpret_cast<uintptr_t>(&here);
   return sp > low ? static_cast<long>(sp - low) : 0;
 }

@@ -91,8 +91,16 @@ int WalkToEntry(const std::string& host, int drive, HostEntry& entry) {
   const Drive* d = drive >= 1 && drive <= 26 ? FindDrive(static_cast<char>('A' + drive - 1)) : nullptr;
   std::string rel;
   if (!d || !Below(host, d->root, rel)) return kDosPathNotFound;
-  char real[PATH_MAX];
-  std::string rootReal = realpath(d->root.c_str(), real) ? real : d->root;
+  // The drive folder's real path is needed only for an absolute link met on the way; most
+  // walks meet none, and resolving it costs a system call per component of the folder.
+  std::string rootReal;
+  auto realRoot = [&]() -> const std::string& {
+    if (rootReal.empty()) {
+      char real[PATH_MAX];
+      rootReal = realpath(d->root.c_str(), real) ? real : d->root;
+    }
+    return rootReal;
+  };
 
   std::vector<Fd> dirs;  // dirs[0] is the drive's folder; never left above it
   dirs.emplace_back(::open(d->root.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
@@ -130,7 +138,7 @@ int WalkToEntry(const std::string& host, int drive, HostEntry& entry) {
       std::string target(buf, static_cast<size_t>(n));
       if (target[0] == '/') {
         std::string below;
-        if (!Below(target, rootReal, below) && !Below(target, d->root, below)) return kDosPathNotFound;
+        if (!Below(target, realRoot(), below) && !Below(target, d->root, below)) return kDosPathNotFound;
         dirs.resize(1);
         target = below;
       }

@@ -15,8 +15,8 @@
 // holds it, with no return program, so that the program simply ends when its step is done and
 // the driver goes on. A key script (KELBRY_KEYS) is the script of the first program the driver
 // runs; every later step runs headless with its own script KELBRY_KEYS_<id> when that is set,
-// else with none (a step that waits for a key then ends), so that no program is fed the keys
-// meant for another. Exit code 0 when the run is over; 1 when it stopped on a step (an id the
+// else with an empty one (a step that waits for a key then ends, its script run out), so that
+// no program is fed the keys meant for another. Exit code 0 when the run is over; 1 when it stopped on a step (an id the
 // table does not know, a program that cannot be run or ended with a non-zero exit code); 2 when
 // it could not start.
 //
@@ -94,13 +94,40 @@ void StoreList(const FlowArray& flow, int cur, int count) {
   SetSysCtlFld(kFlowFirstField, SysCtlFld(kFlowFirstField), "W");
 }
 
+// An empty key script for the steps that have none of their own: a step that waits for a key
+// then ends saying that its script ran out (the platform refuses a script that is not a
+// regular file, such as /dev/null, with a message about reading it). Removed when the driver
+// ends.
+class EmptyKeyScript {
+ public:
+  ~EmptyKeyScript() {
+    if (!path_.empty()) unlink(path_.c_str());
+  }
+  const std::string& path() {
+    if (path_.empty()) {
+      std::string dir = Env("TMPDIR");
+      std::string name = (dir.empty() ? std::string("/tmp") : dir) + "/flowdriver-keys-XXXXXX";
+      int fd = mkstemp(name.data());
+      if (fd < 0) return kNone;
+      close(fd);
+      path_ = name;
+    }
+    return path_;
+  }
+
+ private:
+  static inline const std::string kNone = "/dev/null";
+  std::string path_;
+};
+
 // The key script of a step: the driver's own for the first program it runs; for a later one,
-// in a headless run, KELBRY_KEYS_<id> or no keys.
+// in a headless run, KELBRY_KEYS_<id> or an empty script.
 void SetStepKeys(int id, bool first) {
   static const std::string driverKeys = Env("KELBRY_KEYS");
+  static EmptyKeyScript empty;
   if (first || driverKeys.empty()) return;
   std::string own = Env(("KELBRY_KEYS_" + std::to_string(id)).c_str());
-  setenv("KELBRY_KEYS", own.empty() ? "/dev/null" : own.c_str(), 1);
+  setenv("KELBRY_KEYS", own.empty() ? empty.path().c_str() : own.c_str(), 1);
 }
 
 // Runs a program of the table as a child with the common data; 0 with its exit code, or -1.

@@ -169,6 +169,9 @@ TEST_F(FlowDriverTest, EachProgramGetsOnlyTheKeysMeantForIt) {
             1);
   EXPECT_EQ(Log(), (Lines{"MCDEFINE d", "MCRUNNER r"}));
   EXPECT_NE(out.find("75 (3) F:\\QV\\SCRIPT.EXE ended with exit code"), std::string::npos) << out;
+  // A step without keys of its own finds its script empty, not unreadable.
+  EXPECT_NE(out.find("ran out of keys"), std::string::npos) << out;
+  EXPECT_EQ(out.find("cannot read the key script"), std::string::npos) << out;
 }
 
 TEST_F(FlowDriverTest, NoOpStepsSayWhatTheyStandFor) {
