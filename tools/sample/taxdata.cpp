@@ -17,7 +17,6 @@
 
 namespace {
 
-const std::string kStateManager = "JR";
 
 struct Screen {
   ScreenHeader header;
@@ -193,15 +192,6 @@ int BuildTaxData(SampleContext& ctx) {
   for (auto& [state, t] : tables)
     if (int rc = SampleWrite(Host(ctx, home + manager + state + "AP" + suffix + variant), t))
       return rc;
-  // The state return program (manager JR) reads the same states' tables under its own name, so
-  // that a state multi-calc group finds its extension and ES-voucher screens.
-  if (manager != kStateManager) {
-    for (auto& [state, t] : tables) {
-      if (state == "FD") continue;
-      if (int rc = SampleWrite(Host(ctx, home + kStateManager + state + "AP" + suffix + variant), t))
-        return rc;
-    }
-  }
 
   // Guides are encoded with the engine's own field conversions.
   std::vector<EntityFile> files;
