@@ -19,6 +19,7 @@ constexpr Program kPrograms[] = {
     {"rmstop", "RMSTOP.EXE"},
     {"mcrunner", "MCRUNNER.EXE"},
     {"mclister", "MCLISTER.EXE"},
+    {"printque", "PRINTQUE.EXE"},
 };
 
 int InstallPrograms(SampleContext& ctx) {
