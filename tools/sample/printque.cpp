@@ -1,6 +1,6 @@
 // What printing needs beyond the printers: the manager's report tables (D0, T0) and laser-form
 // files (P5, XT) from data/reports.txt, the print files of the group from data/print (lines
-// ended CR LF), an entity-print control file, the overlay of the laser form, the fourteen soft
+// ended CR LF), the overlay of the laser form, the fourteen soft
 // fonts, and the network print command file with the small scripts its commands run.
 #include <sys/stat.h>
 
@@ -117,8 +117,7 @@ int BuildPrintFiles(SampleContext& ctx) {
     std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     if (SampleWrite(ctx.root + "/f/QVDATA/ABC/" + e.path().filename().string(), CrLf(text))) return 1;
   }
-  // The entity-print control file as calculation control leaves it for entity 100.
-  return SampleWrite(ctx.root + "/c/QV/WORK/HNETP01", "100\r\n");
+  return 0;
 }
 
 // The laser form's overlay (page 3 of California, tax year 94) and the soft fonts: data of
