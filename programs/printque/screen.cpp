@@ -140,7 +140,7 @@ bool RunQueueList() {
   lc.descRow = 22;
   lc.descCol = 16;
   lc.visibleRows = 11;
-  lc.topRow = 9;
+  lc.topRow = 8;
   lc.leftColumn = 1;
   lc.helpId = "PN100";
   lc.currentIndex = 1;
