@@ -320,4 +320,61 @@ TEST(LaserPageNames, Kinds) {
   };
   for (const auto& c : cases) EXPECT_EQ(LaserPageName("X:\\", "CA", c.kind, c.page), "X:\\" + c.name) << c.kind << c.page;
 }
+// Laser pages on the sample's PCL printer: the overlay from byte 129, the page commands and
+// the lines of the image from line 3 and their second character.
+class LaserPageTest : public PrintDeviceTest {
+ protected:
+  LaserPageTest() : lpt_("KELBRY_LPT1", Port()) {
+    EXPECT_EQ(Open("D", 10, 6, "", kSetPrinterOpenOnly), 0);
+    PrintDevice().pitch = 10;
+  }
+  std::string Page(std::vector<std::string> image, int fileNo, int pitch, int copies) {
+    EXPECT_EQ(PrintLaserPage(image, fileNo, pitch, copies), 0);
+    Close();
+    return Printed();
+  }
+  testenv::ScopedEnv lpt_;
+};
+
+TEST_F(LaserPageTest, ShortImagePrintsTheOverlayAndAFormFeed) {
+  std::string overlay = std::string(128, 'H') + "PCL DATA\x1a";
+  testenv::WriteFile(Host("c/QV/LWCA4007.HP"), overlay);
+  int opt = 0, page = 7, fileNo = 0;
+  std::string name;
+  ASSERT_EQ(OCLaserPage(opt, "C:\\QV\\", "CA", "", page, fileNo, name), 0);
+  EXPECT_EQ(name, "C:\\QV\\LWCA4007.HP");
+  EXPECT_EQ(Page(std::vector<std::string>(65, " TEXT"), fileNo, 10, 1), "PCL DATA\r\n\f");
+}
+
+TEST_F(LaserPageTest, MissingOverlayIs53) {
+  int opt = 0, page = 8, fileNo = 0;
+  std::string name;
+  EXPECT_EQ(OCLaserPage(opt, "P", "CA", "F", page, fileNo, name), 53);
+}
+
+TEST_F(LaserPageTest, CopiesPitchAndTheSecondPageOfATwoPageImage) {
+  std::vector<std::string> image(132, std::string(132, ' '));
+  image[0] = "XNEVER PRINTED";
+  image[2] = "Xthird line  ";
+  image[65] = "Xlast of the first  ";
+  image[66] = "Xfirst of the second";
+  std::string printed = Page(image, 0, 12, 99);
+  std::string expected = E + "(s12H" + E + "&l6D" +  // the pitch of the page, no overlay
+                         E + "&l66f8c0e0L" + E + "&l1X" + E + "&l0O" + E + "(8U" + E +
+                         "(s0p10h12v0s0b3T\r\n" + E + "&a2r0c-45V" + E + "(8U" + E +
+                         "(s0p16.67h8.5v0s0b0T" + E + "&a0L" + "third line\r\n";
+  for (int n = 4; n <= 65; ++n) expected += "\r\n";
+  expected += "last of the first  " + E + "&a0.5r0c-45V" + "first of the second\r\n";
+  expected += "\f" + E + "9" + E + "&l1X";
+  EXPECT_EQ(printed, expected);
+}
+
+TEST_F(LaserPageTest, CopiesBetweenTwoAnd98) {
+  std::vector<std::string> image(66, std::string(132, ' '));
+  std::string printed = Page(image, 0, 10, 3);
+  EXPECT_EQ(printed, E + "&l66f8c0e0L" + E + "&l3X" + E + "&l0O" + E + "(8U" + E +
+                         "(s0p10h12v0s0b3T\r\n" + E + "&a2r0c-45V" + E + "&a0L" + "\f" + E +
+                         "9" + E + "&l1X");
+}
+
 }  // namespace
