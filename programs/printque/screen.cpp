@@ -1,5 +1,8 @@
 #include "programs/printque/screen.h"
 
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <vector>
 
 #include "lib/print/printers.h"
@@ -7,6 +10,7 @@
 #include "lib/system/sysctl.h"
 #include "lib/ui/codelist.h"
 #include "lib/ui/dialogs.h"
+#include "lib/ui/formedit.h"
 #include "lib/ui/keytable.h"
 #include "lib/ui/picklist.h"
 #include "lib/ui/screen_output.h"
@@ -24,6 +28,7 @@ const char* const kHeading =
 struct ScreenState {
   int listSlot = 0;
   std::vector<QueueEntry> entries;  // in list order
+  int editing = -1;                 // the entry in the edit fields
 };
 ScreenState g_screen;
 void ResetModule() { g_screen = ScreenState{}; }
@@ -78,7 +83,64 @@ void ToggleOption(size_t at, char on, char off) {
   SetSysCtlFld(108, o, "W");
 }
 
+// The edit line (row 22) of one entry: its six fields, editing from the sequence on.
+void EditEntry(size_t i) {
+  const QueueEntry& e = g_screen.entries[i];
+  g_screen.editing = static_cast<int>(i);
+  FormOptions o;
+  o.topRow = 22;
+  o.rows = 1;
+  o.leftColumn = 1;
+  o.width = 80;
+  o.keyMode = 1;
+  o.noWrap = 1;
+  std::vector<FieldPosition> pos = {{1, 2, 12, 0}, {1, 16, 40, 0}, {1, 57, 3, 0},
+                                    {1, 63, 1, 0}, {1, 69, 1, 0},  {1, 76, 1, 0}};
+  std::vector<std::string> pictures = {"FP", "P", "N", "VUS", "VUS", "N"};
+  std::vector<std::string> lists = {"", "", "", "X,D, ", "X, ", ""};
+  std::vector<std::string> values = {e.name, e.description, e.sequence, std::string(1, e.print),
+                                     std::string(1, e.del), std::string(1, e.copies)};
+  int field = 3;
+  FormEdit("PN100", o, {std::string(80, ' ')}, field, pos, pictures, lists, values,
+           ",,,,Accept,View,Paper,Printer,TimeStamp");
+  g_screen.editing = -1;
+}
+
+const char* const kPrompts[] = {
+    "Filename: ENTER to select, enter Filename to find, or use TOGGLE SWITCHES.", "",
+    "Seq: Enter a number to alter the form collating sequence.",
+    "Print: Enter an 'X' to print this file to the Printer, or 'D' to Disk.",
+    "Delete: Enter an 'X' to delete this file, leave blank to retain it.",
+    "Copies: Enter the number of copies you wish to print (1-9)."};
+
 }  // namespace
+
+void QueueFieldEnter(int field) {
+  if (field < 1 || field > 6) return;
+  Show(3, 2, std::string(78, ' '));
+  Show(3, 2, kPrompts[field - 1]);
+}
+
+void QueueFieldExit(int field, const std::string& value) {
+  int i = g_screen.editing;
+  if (i < 0 || static_cast<size_t>(i) >= g_screen.entries.size()) return;
+  QueueEntry e = g_screen.entries[static_cast<size_t>(i)];
+  std::string v = value;
+  switch (field) {
+    case 3: {
+      int n = std::atoi(v.c_str());
+      char seq[8];
+      snprintf(seq, sizeof seq, "%3d", std::clamp(n, 0, 999));
+      e.sequence = seq;
+      break;
+    }
+    case 4: e.print = v.empty() ? ' ' : v[0]; break;
+    case 5: e.del = v.empty() ? ' ' : v[0]; break;
+    case 6: e.copies = v.empty() ? ' ' : v[0]; break;
+    default: return;
+  }
+  Rewrite(static_cast<size_t>(i), e);
+}
 
 void ResetQueueScreen() { ResetModule(); }
 
@@ -172,7 +234,17 @@ bool RunQueueList() {
       }
       case kF9: ToggleOption(4, 'T', 'N'); break;
       case kEnter:
-        if (have && i < g_screen.entries.size()) ++lc.currentIndex;
+        if (have) {
+          EditEntry(i - 1);
+          // A new sequence moves the entry: the list follows the work file's order.
+          FillQueueList();
+          lc.slot = g_screen.listSlot;
+          if (i < g_screen.entries.size()) ++lc.currentIndex;
+          lc.cursorRow = std::min(lc.currentIndex, lc.visibleRows);
+          SetFunctionKeys(kQueueKeyBar);
+          for (int k : {kF2, kF3, kF4}) SetKey(ExtendedKeyCode(k), k, "");
+          ShowKeys();
+        }
         break;
       default: break;
     }

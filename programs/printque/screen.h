@@ -12,6 +12,9 @@ void DrawQueueScreen();
 void ShowQueueHeader(const std::string& date, bool listActive);
 // Runs the list until Accept (true) or Esc (false).
 bool RunQueueList();
+// The edit fields' hooks: the prompt of a field entered, the entry's new value of one left.
+void QueueFieldEnter(int field);
+void QueueFieldExit(int field, const std::string& value);
 // Program start-up: no list.
 void ResetQueueScreen();
 

@@ -185,4 +185,20 @@ TEST_F(PrintQueue, PortThatPipesIntoACommand) {
   EXPECT_EQ(std::count(printed.begin(), printed.end(), '\n'), 132);
 }
 
+TEST_F(PrintQueue, EditedSequenceMovesTheEntry) {
+  ASSERT_EQ(Run("Down Down Enter \"1\" F5 Esc\n"), 0) << out_;
+  std::string s = Screen();
+  size_t laser = s.find("100CA0AS.QVP  FORM 100 CORPORATION RETU(Single)          1");
+  size_t single = s.find("100CA01S.QVP");
+  ASSERT_NE(laser, std::string::npos) << s;
+  EXPECT_LT(laser, single);
+}
+
+TEST_F(PrintQueue, CopiesToDiskAndNoCopies) {
+  // Three copies to disk write the same disk file three times; copies 0 prints nothing.
+  ASSERT_EQ(Run("Enter Tab \"D\" Tab Tab \"3\" F5 Enter Tab \"X\" Tab Tab \"0\" F5 F5\n"), 0) << out_;
+  EXPECT_EQ(Masked(group() + "100CA02C.P11"), Pages(kSetUp15, CombinedPages(), 66));
+  EXPECT_FALSE(fs::exists(port()));
+}
+
 }  // namespace
