@@ -229,6 +229,10 @@ bool RunQueueList() {
       case kF8: {
         std::string choice;
         ChoosePrinter(choice);
+        // The printer list is a code list of the same store: the queue's list is laid out
+        // again from the work file afterwards.
+        FillQueueList();
+        lc.slot = g_screen.listSlot;
         if (ReadActivePrinterType() != 11) ClearQueueMarks(true);
         break;
       }

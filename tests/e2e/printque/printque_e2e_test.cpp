@@ -201,4 +201,27 @@ TEST_F(PrintQueue, CopiesToDiskAndNoCopies) {
   EXPECT_FALSE(fs::exists(port()));
 }
 
+TEST_F(PrintQueue, DeletingALaserEntryDeletesItsFileAndValueFiles) {
+  ASSERT_EQ(Run("Down Down F4 F5\n"), 0) << out_;
+  for (const char* ext : {".QVP", ".QAA", ".DIS"}) {
+    EXPECT_FALSE(fs::exists(group() + "100CA__S" + ext)) << ext;
+  }
+  EXPECT_TRUE(fs::exists(group() + "100CA01S.QVP"));
+}
+
+TEST_F(PrintQueue, ChoosingAPrinterThatIsNoLaserClearsTheLaserMarks) {
+  Run("Down Down F2 F8 Down Enter\n");  // ends in the list
+  EXPECT_NE(Screen().find("100CA0AS.QVP  FORM 100 CORPORATION RETU(Single)         30                0"),
+            std::string::npos)
+      << Screen();
+  EXPECT_FALSE(fs::exists(port()));
+}
+
+TEST_F(PrintQueue, APortThatIsNotReadyIsShownAndKeepsTheFile) {
+  // The script ends at the exception screen of the failed open.
+  Run("F2 F4 F5\n", "\x01");
+  EXPECT_NE(Screen().find("Cannot open printer, Err="), std::string::npos) << Screen();
+  EXPECT_TRUE(fs::exists(group() + "100CA02C.QVP"));
+}
+
 }  // namespace
