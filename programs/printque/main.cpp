@@ -45,6 +45,7 @@ int main() {
   StartProgramOrExit(kPrintQueueModule);
   InitScreen();
   ConnectPrintUi();
+  ConnectPrintQueueHooks();
   bool atOnce = false;
   try {
     DrawQueueScreen();

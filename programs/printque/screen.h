@@ -15,6 +15,8 @@ bool RunQueueList();
 // The edit fields' hooks: the prompt of a field entered, the entry's new value of one left.
 void QueueFieldEnter(int field);
 void QueueFieldExit(int field, const std::string& value);
+// Hands the program's hooks to the library (wiring.cpp).
+void ConnectPrintQueueHooks();
 // Program start-up: no list.
 void ResetQueueScreen();
 

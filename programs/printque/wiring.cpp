@@ -1,5 +1,8 @@
 // PRINTQUE's connections to the library's program hooks: the queue's list hooks and the hooks
-// of its edit fields; the form's start and accept hooks have nothing to do.
+// of its edit fields (the form's start and accept hooks have nothing to do), and the font
+// download of the printer list.
+#include "lib/print/laser.h"
+#include "lib/print/printers.h"
 #include "lib/ui/formedit.h"
 #include "lib/ui/picklist.h"
 #include "programs/printque/screen.h"
@@ -19,3 +22,14 @@ void FieldExitHook(const std::string&, std::vector<FieldPosition>&, std::vector<
 }
 void FormAcceptHook(const std::string&, std::vector<FieldPosition>&, std::vector<std::string>&,
                     std::vector<std::string>&, int&, int&, int&) {}
+
+// Ctrl+F8 in the printer list downloads the soft fonts, the device opened and closed for it.
+namespace {
+int QueueDownloadFonts(int mode) { return DownloadFonts(mode); }
+}  // namespace
+
+void ConnectPrintQueueHooks() {
+  PrinterSelectHooks hooks;
+  hooks.downloadFonts = QueueDownloadFonts;
+  SetPrinterSelectHooks(hooks);
+}

@@ -158,6 +158,15 @@ TEST_F(SamplePrintTest, LaserFormOverItsOverlay) {
   EXPECT_EQ(Printed(), kSetUp10 + LaserSheet(overlay, kStamp));
 }
 
+TEST_F(SamplePrintTest, MalformedValueLinesAreIgnored) {
+  testenv::WriteFile(Host("f/QVDATA/ABC/100CA__S.DIS"),
+                     "100.0 ACME HOLDINGS INC\r\nGARBAGE LINE\r\n-5 NEGATIVE\r\n0 ZERO\r\n7\r\n"
+                     "8 \r\n1A BAD\r\n101.0 123194\r\n\f\r\n");
+  ASSERT_EQ(Print("100CA0AS.QVP", "L", kStamp), 0);
+  std::string overlay = OverlayData(testenv::ReadFile(Host("f/QV/FORMS/LWCA4003.HP")));
+  EXPECT_EQ(Printed(), kSetUp10 + LaserSheet(overlay, kStamp));
+}
+
 TEST_F(SamplePrintTest, FontsDownloadedOnceAndRemembered) {
   SetSysCtlFld(235, " 1", "");
   std::string fonts;
