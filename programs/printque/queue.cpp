@@ -99,6 +99,19 @@ std::string Hex2(int n) {
   return b;
 }
 
+// The device the active printer prints on: the open one, else the one its slot names.
+std::string ActiveDeviceName() {
+  if (PrintDevice().fileNo != 0) return PrintDevice().deviceName;
+  for (int n = 1; n <= kPrinterSlots; ++n) {
+    std::string slot = SysCtlFld(PrinterSlotField(n));
+    slot.resize(10, ' ');
+    if (slot[7] != '*') continue;
+    if (!Env("SYSOPEN").empty()) return Env("SYSOPEN");
+    return PrinterDeviceName(slot.substr(8, 2), std::atoi(slot.substr(2, 2).c_str()));
+  }
+  return "";
+}
+
 }  // namespace
 
 QueueState& Queue() { return g_state.queue; }
@@ -434,7 +447,7 @@ int ProcessQueue() {
               if (status != 0) break;
             }
             ShowPrintProgress(e.sequence, std::string(1, e.copies), c, e.name, e.description,
-                              device.empty() ? PrintDevice().deviceName : device,
+                              device.empty() ? ActiveDeviceName() : device,
                               std::string(1, e.kind), 0);
             std::string stamp = stamped ? e.date : std::string(16, ' ');
             status = PrintReport(PrintDir() + TrimRight(e.name), std::string(1, e.kind), device,

@@ -158,6 +158,18 @@ TEST_F(PrintDeviceTest, DeviceCodesAndOverrides) {
   EXPECT_EQ(DeviceOpenName("C:\\QV\\X.TXT"), "C:\\QV\\X.TXT");
 }
 
+TEST_F(PrintDeviceTest, SerialPortTakesTheBytesOneByOne) {
+  std::string com = Host("com1.out");
+  testenv::ScopedEnv port("KELBRY_COM1", com);
+  WriteSlot(36, "  11P1 000");
+  WriteSlot(40, "  01S3 *13");
+  ASSERT_EQ(Open("D", 15, 8), 0);
+  EXPECT_EQ(PrintDevice().deviceName, "COM1:9600,N,8,1");
+  EXPECT_EQ(Line("serial  ", kPrintCrLf), 0);
+  ASSERT_EQ(Close(), 0);
+  EXPECT_EQ(testenv::ReadFile(com), "\x0f" + E + "0\r" + "serial\r\n");  // type 01, 15 cpi, 8 lpi
+}
+
 TEST_F(PrintDeviceTest, PortNotReady) {
   testenv::ScopedEnv lpt("KELBRY_LPT1", "\x01");
   EXPECT_EQ(Open(), 71);
