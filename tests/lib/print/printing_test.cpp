@@ -18,6 +18,7 @@
 #include "tests/support/headless.h"
 #include "tests/support/sample.h"
 #include "tests/support/testenv.h"
+#include "tests/support/trace_lines.h"
 #include "tests/support/workstation.h"
 
 namespace {
@@ -168,6 +169,22 @@ TEST_F(PrintDeviceTest, SerialPortTakesTheBytesOneByOne) {
   EXPECT_EQ(Line("serial  ", kPrintCrLf), 0);
   ASSERT_EQ(Close(), 0);
   EXPECT_EQ(testenv::ReadFile(com), "\x0f" + E + "0\r" + "serial\r\n");  // type 01, 15 cpi, 8 lpi
+}
+
+TEST_F(PrintDeviceTest, PrintingTracesAtLevels2300To2399) {
+  testenv::ScopedEnv lpt("KELBRY_LPT1", Port());
+  std::vector<std::string> lines;
+  testenv::TraceCapture capture(lines);
+  Trace().TraceLevel = 2300;
+  ASSERT_EQ(Open("D", 12, 6), 0);
+  EXPECT_EQ(Line("x", kPrintCrLf), 0);
+  Trace().TraceLevel = 0;
+  Close();
+  // The DOS-file table traces at these levels too; the printing's own lines are these.
+  std::erase_if(lines, [](const std::string& l) { return l.rfind("OCDOSFile", 0) == 0; });
+  std::vector<std::string> expected = {"LWPRSETP(SetPrinter):LPT1:BIN", "Line: 1:|", "Line: 2:|",
+                                       "SetPrinter:( 0)D 12 6LPT1:BIN  Opt: 0", "Line: 3:|"};
+  EXPECT_EQ(lines, expected);
 }
 
 TEST_F(PrintDeviceTest, PortNotReady) {
