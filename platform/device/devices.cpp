@@ -83,9 +83,20 @@ int OpenFailure(int err, const std::string& dev, bool writing) {
 // Starts command through /bin/sh with the read end of a pipe as its input; fd := the write end.
 // A command the shell cannot start still runs the shell, which ends at once: its port then
 // reports a write fault on the first write, as a printer that went away did.
+void NoteBrokenPipe(int) {}
+
 int StartPortCommand(const std::string& dev, const std::string& command, int& fd) {
-  // A reader that went away must come back as a failed write, not end the program.
-  ::signal(SIGPIPE, SIG_IGN);
+  // A reader that went away must come back as a failed write, not end the program. A handler
+  // rather than SIG_IGN: a caught signal goes back to its default in the programs this one runs
+  // later, an ignored one would stay ignored there.
+  struct sigaction now {};
+  if (::sigaction(SIGPIPE, nullptr, &now) == 0 && now.sa_handler == SIG_DFL) {
+    struct sigaction sa {};
+    sa.sa_handler = NoteBrokenPipe;
+    sa.sa_flags = SA_RESTART;
+    sigemptyset(&sa.sa_mask);
+    ::sigaction(SIGPIPE, &sa, nullptr);
+  }
   int p[2];
   if (::pipe2(p, O_CLOEXEC) != 0) return OpenFailure(errno, dev, true);
   bool quiet = ::isatty(STDOUT_FILENO);
