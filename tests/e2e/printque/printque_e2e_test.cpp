@@ -224,4 +224,16 @@ TEST_F(PrintQueue, APortThatIsNotReadyIsShownAndKeepsTheFile) {
   EXPECT_TRUE(fs::exists(group() + "100CA02C.QVP"));
 }
 
+TEST_F(PrintQueue, CtrlF8InThePrinterListDownloadsTheFonts) {
+  // F5 with nothing marked ends the queue: an Esc typed ahead would stop the download.
+  ASSERT_EQ(Run("F8 Ctrl-F8 F5\n"), 0) << out_;
+  std::string fonts;
+  for (const char* f : {"BZKQ06NN", "BZKQ06BN", "BZKQ07NN", "BZKQ07BN", "BZKQ08NN", "BZKQ08BN",
+                        "BZKQ10NN", "BZKQ10BN", "BZKQ12NN", "BZKQ12BN", "BZKQ14NN", "BZKQ14BN",
+                        "BZKQ18BN", "BZKQSYMB"}) {
+    fonts += testenv::ReadFile(root_ + "/f/QV/" + f + ".HPF");
+  }
+  EXPECT_EQ(testenv::ReadFile(port()), fonts);
+}
+
 }  // namespace
