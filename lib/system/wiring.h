@@ -16,6 +16,8 @@
 //                        message box and the failure report               ShowMessage,
 //                                                                         ProgramException
 //   printer selection    PrinterSelectHooks (lib/print/printers.h)        no font download (0)
+//   printing's dialogs   PrintUiHooks (lib/print/printdev.h)              questions answered "N",
+//                                                                         nothing shown
 //   trace line           TraceHooks (lib/system/trace.h)                  lib/ui wires the status
 //                                                                         line itself when linked;
 //                                                                         else the line is dropped

@@ -21,6 +21,7 @@ constexpr Program kPrograms[] = {
     {"mclister", "MCLISTER.EXE"},
     {"mcdefine", "MCDEFINE.EXE"},
     {"impascii", "IMPASCII.EXE"},
+    {"printque", "PRINTQUE.EXE"},
 };
 
 int InstallPrograms(SampleContext& ctx) {
