@@ -1,5 +1,21 @@
 # Build helpers shared by every folder.
-set(KELBRY_WARNINGS -Wall -Wextra -Werror)
+
+# Warnings are errors in the project's own build script and CI; a plain cmake build of a user or
+# packager only reports them, so a newer compiler's new warnings do not stop it.
+option(KELBRY_WERROR "Treat compiler warnings as errors" OFF)
+set(KELBRY_WARNINGS -Wall -Wextra)
+if(KELBRY_WERROR)
+  list(APPEND KELBRY_WARNINGS -Werror)
+endif()
+# GCC 12 at -O3 warns about std::string code of its own library inlined into ours: overlapping
+# copies that cannot happen (GCC bug 105329) and short strings assigned from a
+# literal taken as read before they are set. Only that compiler in that build type; every other
+# build keeps both warnings.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_GREATER_EQUAL 12
+   AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+  list(APPEND KELBRY_WARNINGS $<$<CONFIG:Release>:-Wno-restrict>
+       $<$<CONFIG:Release>:-Wno-maybe-uninitialized>)
+endif()
 
 # Adds every immediate (and nested) folder of DIR that has a CMakeLists.txt.
 function(kelbry_add_subdirs dir)

@@ -1,13 +1,16 @@
 #!/usr/bin/env bash
-# Builds everything, lays out a sample installation in ./sample (or $1) and runs the system on
-# its workstation: uidemo (start-up screen, Alt+E the entity list), dialogdemo (F1 the help
-# viewer, F2 a message box, F3 the program-exception screen), then TREEWALK, the calculation
-# control, on the current entity as the multi-calc runner would start it.
+# Builds what the demo runs, lays out a sample installation in ./sample (or $1) and runs the
+# system on its workstation: uidemo (start-up screen, Alt+E the entity list), dialogdemo (F1 the
+# help viewer, F2 a message box, F3 the program-exception screen), then TREEWALK, the calculation
+# control, on the workstation's current entity as the multi-calc runner would start it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 top=$(pwd)
-bin="$top/${KELBRY_BUILD:-build}/bin"
-bash scripts/build.sh
+b=${KELBRY_BUILD:-build}
+case $b in /*) bin=$b/bin ;; *) bin=$top/$b/bin ;; esac
+# The demo's programs, the sample's builder with the programs it installs, and the tools the
+# README offers for looking at the sample; tests and benchmarks are left to scripts/test.sh.
+bash scripts/build.sh mksample uidemo dialogdemo treewalk sumcheck rmstop rmtool showscreen
 root=${1:-$top/sample}
 rm -rf "$root"
 "$bin/mksample" "$root"

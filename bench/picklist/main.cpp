@@ -36,8 +36,6 @@ double Ms(Clock::time_point a, Clock::time_point b) {
   return std::chrono::duration<double, std::milli>(b - a).count();
 }
 
-}  // namespace
-
 // The hooks drive the list: page down to the end, then type a code and Enter.
 int BeforeSelectKey(std::string& code, ListControl& lc, int& flag) {
   switch (g_run.phase) {
@@ -70,7 +68,8 @@ int BeforeSelectKey(std::string& code, ListControl& lc, int& flag) {
   }
   return 0;
 }
-int AfterSelectKey(std::string&, ListControl&, int&) { return 0; }
+
+}  // namespace
 
 int main(int argc, char** argv) {
   int entries = argc > 1 ? std::atoi(argv[1]) : 10000;
@@ -91,6 +90,7 @@ int main(int argc, char** argv) {
   ResetSystemModules();
   ResetScreenOutput();
   ResetCodeListState();
+  Wire(ListHooks{.BeforeSelectKey = BeforeSelectKey});
 
   ListControl lc;
   std::string c, m, d;

@@ -46,7 +46,7 @@ int Create(const std::string& name, int fixed, int keyLength) {
   PutLE16(spec, 18, keyLength);
   int slot = 0, len = 32;
   std::string key = name + " ";
-  return BtrieveFar(14, slot, spec.data(), len, key, 0);
+  return BtrieveFar(kOpCreate, slot, spec.data(), len, key, 0);
 }
 
 // A screen of kFields fields: texts, 32-bit amounts, 16-bit numbers and floating point.
@@ -87,8 +87,8 @@ double RawReads(int rounds) {
   for (int r = 0; r < rounds; ++r) {
     std::string buf(4096, '\0'), key(14, '\0');
     int len = 4096;
-    for (int st = BtrieveFar(12, be.slot, buf.data(), len, key, 0); st == 0;
-         st = BtrieveFar(6, be.slot, buf.data(), len, key, 0), len = 4096)
+    for (int st = BtrieveFar(kOpGetFirst, be.slot, buf.data(), len, key, 0); st == 0;
+         st = BtrieveFar(kOpGetNext, be.slot, buf.data(), len, key, 0), len = 4096)
       ++n;
   }
   double s = Seconds(t0);
@@ -165,7 +165,7 @@ int main(int argc, char** argv) {
   for (int s = 1; s <= kScreens; ++s) {
     std::string rec = ScreenRecord(s), key = rec.substr(0, 4);
     int len = static_cast<int>(rec.size());
-    BtrieveFar(2, sd.slot, rec.data(), len, key, 0);
+    BtrieveFar(kOpInsert, sd.slot, rec.data(), len, key, 0);
   }
   OpenSDFile(1, sd, name, 0);
   BEFileCtl be;
@@ -177,7 +177,7 @@ int main(int argc, char** argv) {
   std::string rec = "E000000001    " + std::string(897, ' ');
   std::string ekey = rec.substr(0, 14);
   int elen = static_cast<int>(rec.size());
-  BtrieveFar(2, be.slot, rec.data(), elen, ekey, 0);
+  BtrieveFar(kOpInsert, be.slot, rec.data(), elen, ekey, 0);
   for (int i = 0; i < kGuides; ++i) {
     BEGuide g;
     std::string e = "1", st = "FD";

@@ -4,27 +4,17 @@
 
 #include "lib/system/btrieve.h"
 #include "lib/system/filecopy.h"
+#include "lib/system/text.h"
 
 namespace {
 
 constexpr const char* kModule = "QVDBBTCH";
-constexpr int kOpOpen = 0, kOpClose = 1, kOpInsert = 2, kOpUpdate = 3, kOpDelete = 4;
-constexpr int kOpGetEqual = 5, kOpGetNext = 6, kOpGetPrev = 7, kOpGetGreaterEq = 9;
-constexpr int kOpGetFirst = 12, kOpGetLast = 13;
-constexpr int kOpBegin = 19, kOpEnd = 20, kOpAbort = 21, kOpUnlock = 27;
-constexpr int kWaitLock = 100;
-constexpr int kOpenVerify = -3;
 constexpr int kCopyBufferSize = 4096;
 
 std::string Fit(const std::string& text, size_t width) {
   std::string s = text.substr(0, width);
   s.resize(width, ' ');
   return s;
-}
-
-std::string EnvText(const char* name) {
-  const char* v = std::getenv(name);
-  return v ? v : "";
 }
 
 void Normalise(std::string& rec) {
@@ -97,7 +87,7 @@ int GetEqualBatch(int& slot, std::string& rec) { return Call(kOpGetEqual, slot, 
 int GetFirstBatch(int& slot, std::string& rec) { return Call(kOpGetFirst, slot, rec); }
 int GetLastBatch(int& slot, std::string& rec) { return Call(kOpGetLast, slot, rec); }
 int GetNextBatch(int& slot, std::string& rec) { return Call(kOpGetNext, slot, rec); }
-int GetPrevBatch(int& slot, std::string& rec) { return Call(kOpGetPrev, slot, rec); }
+int GetPrevBatch(int& slot, std::string& rec) { return Call(kOpGetPrevious, slot, rec); }
 
 int InsertBatch(int& slot, const std::string& rec) {
   std::string r = rec;
@@ -151,10 +141,10 @@ int DeleteBatchGroup(int& slot, const std::string& code, const std::string& mana
   std::string prefix = Fit(code, kBatchCodeLen) + Fit(manager, kBatchMgrLen);
   int scratch = 0, len = 0;
   std::string none;
-  int st = BtrieveFar(kOpBegin, scratch, nullptr, len, none, 0);
+  int st = BtrieveFar(kOpBeginTrans, scratch, nullptr, len, none, 0);
   if (st != 0) return st;
   std::string rec = prefix + std::string(kBatchSeqLen, '\0');
-  st = Call(kOpGetGreaterEq, slot, rec);
+  st = Call(kOpGetGreaterOrEqual, slot, rec);
   while (st == 0 && SameGroup(rec, prefix)) {
     st = Call(kOpDelete, slot, rec);
     if (st == 0) st = Call(kOpGetNext, slot, rec);
@@ -164,10 +154,10 @@ int DeleteBatchGroup(int& slot, const std::string& code, const std::string& mana
   }
   scratch = 0;
   if (st != 0) {
-    BtrieveFar(kOpAbort, scratch, nullptr, len, none, 0);
+    BtrieveFar(kOpAbortTrans, scratch, nullptr, len, none, 0);
     return st;
   }
-  return BtrieveFar(kOpEnd, scratch, nullptr, len, none, 0);
+  return BtrieveFar(kOpEndTrans, scratch, nullptr, len, none, 0);
 }
 
 int TakeBatchGroup(int& slot, const std::string& code, const std::string& manager,

@@ -8,6 +8,7 @@
 #include "lib/entitydb/states.h"
 #include "lib/system/btrieve.h"
 #include "lib/system/sysctl.h"
+#include "lib/system/text.h"
 #include "platform/dos/basicfile.h"
 
 namespace {
@@ -22,11 +23,6 @@ void SetPos(std::string& s, size_t pos, char c) {
 }
 
 char At(const std::string& s, size_t pos) { return s.size() >= pos ? s[pos - 1] : ' '; }
-
-std::string RTrim(std::string s) {
-  while (!s.empty() && s.back() == ' ') s.pop_back();
-  return s;
-}
 
 void SetState(std::string& s, const std::string& state) {
   SetPos(s, 6, state.size() > 0 ? state[0] : ' ');
@@ -49,8 +45,7 @@ bool Selected(const std::string& selector, const BatchEntity& e) {
 }  // namespace
 
 std::string BatchWorkFileName() {
-  const char* wsid = std::getenv("WSID");
-  return WorkDir() + "wkbtch" + (wsid ? wsid : "") + ".tmp";
+  return WorkDir() + "wkbtch" + EnvText("WSID") + ".tmp";
 }
 
 std::string BatchWorkHeader(const std::string& code, const std::string& description) {
@@ -70,7 +65,7 @@ std::string BatchEntityCode(const std::string& code) {
 std::vector<std::string> ExpandBatchRequest(const BatchRequest& request,
                                             const std::vector<BatchEntity>& entities,
                                             const std::vector<std::string>& states) {
-  std::string options = RTrim(request.options);
+  std::string options = RTrimBlanks(request.options);
   std::string selector = request.entity.substr(0, 3);
   selector.resize(3, ' ');
   std::string state = request.state.substr(0, 2);

@@ -3,5 +3,5 @@
 #include "lib/system/sysctl.h"
 
 void CalcCtlFileName(std::string& fileName) {
-  fileName = WorkDir() + SysCtlFld(18) + "CLC" + SysCtlFld(21);
+  fileName = WorkDir() + SysCtlFld(kFldManagerCode) + "CLC" + SysCtlFld(kFldStationId);
 }

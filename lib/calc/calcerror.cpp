@@ -2,7 +2,7 @@
 
 #include "lib/system/trace.h"
 #include "lib/ui/exception.h"
-#include "lib/system/startup.h"
+#include "lib/system/wiring.h"
 
 namespace {
 CalcErrorState g_state;

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "lib/system/leword.h"
 #include "platform/dos/files.h"
 #include "platform/dos/search.h"
 
@@ -11,11 +12,6 @@ namespace {
 bool FindFirstFile(const std::string& name, std::string& record) {
   dos::DirSearch search;
   return search.First(name, 0, record) == 0;
-}
-
-uint16_t Word(const std::string& rec, size_t pos) {
-  return static_cast<uint16_t>(static_cast<unsigned char>(rec[pos]) |
-                               (static_cast<unsigned char>(rec[pos + 1]) << 8));
 }
 
 // A stamp as a number for comparison; the missing stamp above every real one.
@@ -43,8 +39,8 @@ int GetFileStamp(const std::string& fileName, int& time, int& date) {
   try {
     std::string rec;
     if (!FindFirstFile(fileName, rec) || rec.size() < dos::kFindDataSize) return 1;
-    time = Word(rec, dos::kFindTimeOffset);
-    date = Word(rec, dos::kFindDateOffset);
+    time = LeWordAt(rec, dos::kFindTimeOffset);
+    date = LeWordAt(rec, dos::kFindDateOffset);
     return 0;
   } catch (...) {
     return 1;

@@ -5,6 +5,7 @@
 #include "lib/calc/calcerror.h"
 #include "lib/calc/reportreq.h"
 #include "lib/system/sysctl.h"
+#include "lib/system/text.h"
 #include "lib/system/trace.h"
 #include "lib/taxdata/aptables.h"
 #include "lib/taxdata/fields.h"
@@ -20,11 +21,6 @@ std::string Trim(const std::string& s) {
   if (b == std::string::npos) return "";
   size_t e = s.find_last_not_of(' ');
   return s.substr(b, e - b + 1);
-}
-
-std::string RTrim(const std::string& s) {
-  size_t e = s.find_last_not_of(' ');
-  return e == std::string::npos ? "" : s.substr(0, e + 1);
 }
 
 // The open tax-data file, closed when the procedure ends whichever way.
@@ -62,12 +58,12 @@ int LoadScreen(const std::string& state, int screenNo, ScreenHeader& header) {
 // Reads the guide of (field 3, state, screen) into the record buffer with lock.
 int ReadScreenGuide(OpenBE& be, const std::string& state, int screenNo, int lock,
                     ScreenHeader& header, BEGuide& guide) {
-  std::string fedId = SysCtlFld(3);
+  std::string fedId = SysCtlFld(kFldEntityFedId);
   int st = GetBEData(be.ctl, fedId);
   if (st == 0) st = LoadScreen(state, screenNo, header);
   int apIndex = 0, apValue = 0;
   if (st == 0) st = FindAPScreen(state, apIndex, screenNo, " ", apValue);
-  std::string id = SysCtlFld(3), st2 = state;
+  std::string id = SysCtlFld(kFldEntityFedId), st2 = state;
   if (st == 0) st = SetBEKeyParts(id, st2, apIndex, "0", screenNo, " ", "0", guide);
   if (st == 0) st = GetBEGuide(be.ctl, guide, "=", lock, "A");
   return st;
@@ -124,7 +120,7 @@ int GetFormType(const std::string& entity, const std::string& state, std::string
     return 1;
   }
   if (st != 0) return -1;
-  std::string trimmed = RTrim(line);
+  std::string trimmed = RTrimBlanks(line);
   if (trimmed.size() < 12 || trimmed.size() > 29) return 0;
   std::string list = trimmed.substr(10), types, screen, field;
   NextCsvField(list, types, ",");

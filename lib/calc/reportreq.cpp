@@ -5,6 +5,7 @@
 
 #include "lib/calc/calcerror.h"
 #include "lib/system/sysctl.h"
+#include "lib/system/text.h"
 #include "lib/system/trace.h"
 #include "platform/dos/basicfile.h"
 
@@ -93,8 +94,7 @@ int WriteRequest(ReportTable& table, int start, int count, const LineParts& part
 }  // namespace
 
 std::string ReportRequestFileName(const std::string& entity) {
-  const char* wsid = getenv("WSID");
-  return WorkDir() + "VZRPT" + entity + "." + (wsid ? wsid : "");
+  return WorkDir() + "VZRPT" + entity + "." + EnvText("WSID");
 }
 
 int BuildRptArray(const std::string& entity, int level, const std::string& parentFlag,
@@ -164,8 +164,8 @@ int CreateRPTFile(ReportTable& table, const std::string& structure, int count,
   p.structure = Pad(structure, 2);
   p.family = family;
   p.letter = pos12 == "K" ? "K" : (consolidated ? "C" : "S");
-  p.group = Pad(SysCtlFld(4), 3);
-  p.drive = Pad(SysCtlFld(55), 1);
+  p.group = Pad(SysCtlFld(kFldCurrentGroup), 3);
+  p.drive = Pad(SysCtlFld(kFldDataDrive), 1);
 
   if (count > kReportTableSize) count = kReportTableSize;
   int start = 0;

@@ -4,7 +4,9 @@
 #include "lib/calc/filestamp.h"
 #include "lib/calc/formtype.h"
 #include "lib/entitydb/logic_files.h"
+#include "lib/system/btrieve.h"
 #include "lib/system/sysctl.h"
+#include "lib/system/text.h"
 #include "lib/system/trace.h"
 #include "lib/taxdata/aptables.h"
 #include "lib/taxdata/guidefile.h"
@@ -12,24 +14,17 @@
 
 namespace {
 
-std::string RTrim(const std::string& s) {
-  size_t e = s.find_last_not_of(' ');
-  return e == std::string::npos ? "" : s.substr(0, e + 1);
-}
-
 void Fail(std::string& status, const std::string& letter) {
   if (status == "N") status = letter;
 }
 
 // Whether the logic file of a stem is missing (a blank stem names none).
 bool LogicMissing(const std::string& stem, std::string& name) {
-  name = RTrim(stem);
+  name = RTrimBlanks(stem);
   if (name.empty()) return false;
   name += ".DIS";
   return FileMissing(PrintDir() + name) != 0;
 }
-
-bool EndOfRead(int st) { return st == 19004 || st == 19009; }
 
 }  // namespace
 
@@ -79,12 +74,12 @@ int CheckForData(std::string& status, const std::string& kind) {
   std::string fileName;
   status = "D";
   int st = OpenBEFile(0, be, fileName, -2);
-  const std::string fedId = SysCtlFld(3), state = SysCtlFld(17);
+  const std::string fedId = SysCtlFld(kFldEntityFedId), state = SysCtlFld(kFldCurrentState);
   if (st == 0) {
     BEGuide guide;
     int screen = 0;
     if (kind == "Y") screen = 99;
-    else if (SysCtlFld(18) == "JR" && kind == "V") screen = 98;
+    else if (SysCtlFld(kFldManagerCode) == "JR" && kind == "V") screen = 98;
     if (screen != 0) {
       int apIndex = 0, apValue = 0;
       int ap = FindAPScreen(state, apIndex, screen, " ", apValue);
@@ -92,7 +87,7 @@ int CheckForData(std::string& status, const std::string& kind) {
         SetBEGuideScope(1, fedId, state, apIndex, 0, screen, "");
         int rd = GetBEGuide(be, guide, "F", 0, "K");
         if (rd == 0) status = "N";
-        else if (!EndOfRead(rd)) st = rd;
+        else if (!BtvEndOfScan(rd)) st = rd;
       } else if (ap > 0) {
         st = ap;
       }
@@ -108,7 +103,7 @@ int CheckForData(std::string& status, const std::string& kind) {
         }
         rd = GetBEGuide(be, guide, "+", 0, "K");
       }
-      if (rd != 0 && !EndOfRead(rd)) st = rd;
+      if (rd != 0 && !BtvEndOfScan(rd)) st = rd;
     }
     SetBEGuideScope(0, "", "", 0, 0, 0, "");
     int cst = OpenBEFile(1, be, fileName, 0);

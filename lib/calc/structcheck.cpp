@@ -1,7 +1,8 @@
 #include "lib/calc/structcheck.h"
 
 #include "lib/calc/calcerror.h"
-#include "lib/entitydb/dbcall.h"
+#include "lib/system/btrieve.h"
+#include "lib/system/guard.h"
 #include "lib/entitydb/entities.h"
 #include "lib/entitydb/parents.h"
 #include "lib/entitydb/records.h"
@@ -13,7 +14,7 @@ constexpr char kProc[] = "CheckStructure%";
 
 int CheckStructure(const std::string& entity, const std::string& structure, std::string& flags) {
   flags = "NNN";
-  return entitydb_detail::Guarded(kStructCheckModuleName, kProc, [&]() -> int {
+  return Guarded(kStructCheckModuleName, kProc, [&]() -> int {
     std::string parent;
     int st = GetParent(entity, structure, parent);
     flags[0] = (st != 0 || Fit(parent, 3) == kNoParent) ? 'N' : 'Y';
@@ -29,7 +30,7 @@ int CheckStructure(const std::string& entity, const std::string& structure, std:
       if (flags[1] == 'Y' && flags[2] == 'Y') break;
       st = GetNextSub(entity, structure, sub);
     }
-    if (entitydb_detail::EndOfScan(st)) st = 0;
+    if (BtvEndOfScan(st)) st = 0;
     if (st != 0) return ShowCalcFailure(kProc, "Error Checking Structure", st);
     return 0;
   });

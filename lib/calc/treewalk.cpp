@@ -5,7 +5,8 @@
 
 #include "lib/calc/calcerror.h"
 #include "lib/calc/filestamp.h"
-#include "lib/entitydb/dbcall.h"
+#include "lib/system/btrieve.h"
+#include "lib/system/guard.h"
 #include "lib/entitydb/entities.h"
 #include "lib/entitydb/parents.h"
 #include "lib/entitydb/records.h"
@@ -13,7 +14,7 @@
 #include "lib/system/sysctl.h"
 #include "lib/system/trace.h"
 #include "platform/dos/basicfile.h"
-#include "lib/system/startup.h"
+#include "lib/system/wiring.h"
 
 namespace {
 
@@ -22,8 +23,6 @@ TreeWalkState g_state;
 constexpr char kProc[] = "TreeWalk";
 // Free stack the walk keeps in hand before it descends another level.
 constexpr long kMinFreeStack = 16 * 1024;
-
-using entitydb_detail::EndOfScan;
 
 std::string Code3(const std::string& code) { return Fit(code, 3); }
 
@@ -42,13 +41,13 @@ int ReadSubs(const std::string& parent, const std::string& structure,
   subs.clear();
   std::string sub;
   int st = GetFirstSub(parent, structure, sub);
-  if (EndOfScan(st)) return 0;
+  if (BtvEndOfScan(st)) return 0;
   if (st != 0) return ShowCalcFailure(proc, "Error Getting First Sub", st);
   while (st == 0) {
     subs.push_back(Code3(sub));
     st = GetNextSub(parent, structure, sub);
   }
-  if (EndOfScan(st)) return 0;
+  if (BtvEndOfScan(st)) return 0;
   return ShowCalcFailure(proc, "Error Getting Next Sub", st);
 }
 
@@ -224,7 +223,7 @@ int WalkConsolidation(TreeWalkParams& w, Node& n, const std::string& entity,
     ++w.level;
     int st = TreeWalk(w, member, memberKind);
     --w.level;
-    if (st != 0 && !EndOfScan(st)) {
+    if (st != 0 && !BtvEndOfScan(st)) {
       result = st;
       break;
     }
@@ -311,7 +310,7 @@ int NextListEntity(std::string& code) {
   std::string& list = g_state.flatList;
   if (list.size() < 3) {
     list.clear();
-    return 19004;
+    return kBtvKeyNotFound;
   }
   code = list.substr(0, 3);
   list.erase(0, 3);
@@ -319,12 +318,12 @@ int NextListEntity(std::string& code) {
 }
 
 int TreeWalk(TreeWalkParams& w, const std::string& entity, const std::string& kind) {
-  return entitydb_detail::Guarded(kTreeWalkModuleName, kProc, [&]() -> int {
+  return Guarded(kTreeWalkModuleName, kProc, [&]() -> int {
     TreeWalkState& s = g_state;
     if (w.level > kMaxWalkLevel || FreeStackBytes() < kMinFreeStack)
       return ShowCalcFailure(kProc, "Stack space limits exceeded. Level " + NumText(w.level), 1);
     if (w.reportFlags.size() < 4) w.reportFlags = "NNN0";
-    std::string taxYear = Fit(SysCtlFld(9), 2);
+    std::string taxYear = Fit(SysCtlFld(kFldTaxYear), 2);
     std::string kindLetter = kind;
     if (!s.divisionsParent.empty()) kindLetter = "D";
     else if (s.returnKind == "X" || s.returnKind == "Y") kindLetter = kind == "S" ? "Y" : "X";

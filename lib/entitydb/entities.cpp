@@ -113,7 +113,7 @@ int DeleteEntity(std::string& rec) {
         std::string structure = Field(state, kStCode);
         st = RecheckNotInUse(code, structure);
         if (st == 0) st = RemoveFromStructure(code, structure);
-        if (st == 0 || EndOfScan(st)) st = GetNextState(state, kSlotState);
+        if (st == 0 || BtvEndOfScan(st)) st = GetNextState(state, kSlotState);
       }
       if (st == kBtvEndOfFile) st = 0;
     }

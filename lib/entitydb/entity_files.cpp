@@ -4,7 +4,8 @@
 #include <cstring>
 
 #include "lib/entitydb/dbcall.h"
-#include "lib/system/startup.h"
+#include "lib/system/text.h"
+#include "lib/system/wiring.h"
 
 using namespace entitydb_detail;
 
@@ -45,8 +46,7 @@ int32_t GetI32(const std::string& buf, size_t at) {
 }  // namespace
 
 std::string DbFileName(const char* dirVar, const std::string& file) {
-  const char* dir = std::getenv(dirVar);
-  return Fit(std::string(dir ? dir : "") + file + " ", kDbFileNameLen);
+  return Fit(EnvText(dirVar) + file + " ", kDbFileNameLen);
 }
 
 int OpenDB() {

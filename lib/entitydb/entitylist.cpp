@@ -3,25 +3,20 @@
 #include "lib/entitydb/entities.h"
 #include "lib/entitydb/entity_files.h"
 #include "lib/entitydb/records.h"
+#include "lib/system/btrieve.h"
 #include "lib/system/sysctl.h"
+#include "lib/system/text.h"
 #include "lib/system/trace.h"
 #include "lib/ui/codelist.h"
 #include "lib/ui/exception.h"
 #include "lib/ui/screen_output.h"
-#include "lib/system/startup.h"
+#include "lib/system/wiring.h"
 
 namespace {
 
 constexpr const char* kModule = "LWDBENTL";
-constexpr int kEndOfFile = 19009;
-constexpr int kKeyNotFound = 19004;
 
 EntityListState g_state;
-
-std::string RTrim(std::string s) {
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\0')) s.pop_back();
-  return s;
-}
 
 int ListOp(int op, ListControl& lc, std::string code = "", std::string desc = "",
            int index = 0) {
@@ -73,7 +68,7 @@ int EntList(ListControl& lc, int& count) {
         rc = ListOp(kCLAppend, lc, Field(rec, kEntCode), Field(rec, kEntName).substr(0, 30));
         if (rc == 0) rc = GetNextEntity(rec);
       }
-      if (rc == kEndOfFile || rc == kKeyNotFound) rc = 0;
+      if (BtvEndOfScan(rc)) rc = 0;
       st = rc;
       if (st == 0) st = ListOp(kCLFlush, lc);
     }
@@ -96,13 +91,13 @@ int SelectEntity(std::string& code) {
       SetField(rec, kEntCode, value);
       st = GetEntity(rec);
       if (st == 0) {
-        code = RTrim(value);
+        code = RTrimBlanksAndZeros(value);
         std::string fed = Field(rec, kEntFedId);
         std::string status = Field(rec, kEntStatusText);
-        SetSysCtlFld(8, code, "");
-        SetSysCtlFld(3, fed.substr(0, 2) + fed.substr(3, 7), "");
-        SetSysCtlFld(128, status.substr(0, 10), "");
-        SetSysCtlFld(129, status.substr(10, 3), "");
+        SetSysCtlFld(kFldCurrentEntity, code, "");
+        SetSysCtlFld(kFldEntityFedId, fed.substr(0, 2) + fed.substr(3, 7), "");
+        SetSysCtlFld(kFldEntityStatusText, status.substr(0, 10), "");
+        SetSysCtlFld(kFldEntityStatusTextTail, status.substr(10, 3), "");
       }
     }
   }
@@ -130,7 +125,10 @@ int SelectEntitiesToPrint(const std::string& value) {
   if (st == 0) {
     std::string start = value;
     st = SelectFromList(start, lc, "Select Entities to Print", "", "");
-    if (st == 0) st = EtpInit(lc);
+    if (st == 0) {
+      auto etpInit = Wired<EntityListHooks>().EtpInit;
+      st = etpInit ? etpInit(lc) : 0;
+    }
   }
   if (lc.slot != 0) ListOp(kCLDelete, lc);
   return st;
@@ -140,10 +138,11 @@ void ShowStatusLine(int opt) {
   std::string label, release;
   if (opt == 1) {
     label = "  Release:";
-    release = SysCtlFld(1);
+    release = SysCtlFld(kFldRelease);
   }
-  std::string f3 = SysCtlFld(3);
+  std::string f3 = SysCtlFld(kFldEntityFedId);
   std::string fed = f3.substr(0, 2) + "-" + (f3.size() > 7 ? f3.substr(f3.size() - 7) : f3);
-  std::string text = fed + " " + RTrim(SysCtlFld(128)) + RTrim(SysCtlFld(129));
+  std::string text = fed + " " + RTrimBlanksAndZeros(SysCtlFld(kFldEntityStatusText)) +
+                     RTrimBlanksAndZeros(SysCtlFld(kFldEntityStatusTextTail));
   ShowEntityLine("", text, label, release);
 }

@@ -18,12 +18,16 @@ int SelectEntity(std::string& code);
 // entities marked for the caller, who deletes it. 1 when the group has no entity (no list).
 int SelectEntities(const std::string& value, const std::string& title, ListControl& lc);
 
-// Multiple selection of the entities to print, handed to the program's EtpInit.
+// Multiple selection of the entities to print, handed to the program's EtpInit
+// (EntityListHooks).
 int SelectEntitiesToPrint(const std::string& value);
 
-// Supplied by each program: called with the list whose marked entries are the chosen entities;
-// 0 or an error number.
-int EtpInit(ListControl& lc);
+// The entity list's program hook, wired by the program (lib/system/wiring.h:
+// Wire(EntityListHooks{...})). EtpInit is called with the list whose marked entries are the
+// chosen entities; 0 or an error number. Not wired: 0.
+struct EntityListHooks {
+  int (*EtpInit)(ListControl& lc) = nullptr;
+};
 
 // The context line: federal number and status of the current entity, and with opt 1 the release.
 void ShowStatusLine(int opt);

@@ -9,7 +9,7 @@ using namespace entitydb_detail;
 namespace {
 
 constexpr const char* kModule = "QVDBGRPS";
-constexpr int kBadSelector = 19004;
+constexpr int kBadSelector = kBtvKeyNotFound;
 
 std::string GroupKey(const std::string& code) {
   std::string k = Fit(code, 3);

@@ -72,7 +72,7 @@ int LockCount(const std::string& parentRec, int kind) {
 }
 
 std::string TypeStructure() {
-  return SysCtlFld(18) == "HN" ? kFederalStructure : kStateRootStructure;
+  return SysCtlFld(kFldManagerCode) == "HN" ? kFederalStructure : kStateRootStructure;
 }
 
 int LockEntity(const std::string& entity, int kind, const std::string& structure) {
@@ -123,7 +123,7 @@ int LockAllEntities(int kind, const std::string& structure) {
       taken.push_back(code);
       st = GetNextEntity(ent);
     }
-    if (failed == 0 && EndOfScan(st)) return 0;
+    if (failed == 0 && BtvEndOfScan(st)) return 0;
     for (const auto& code : taken) UnlockEntity(code, kind, structure);
     return failed != 0 ? failed : st;
   });
@@ -137,7 +137,7 @@ int UnlockAllEntities(int kind, const std::string& structure) {
       st = UnlockEntity(Field(ent, kEntCode), kind, structure);
       if (st == 0) st = GetNextEntity(ent);
     }
-    return EndOfScan(st) ? 0 : st;
+    return BtvEndOfScan(st) ? 0 : st;
   });
 }
 
@@ -155,7 +155,7 @@ int LockInAllStates(const std::string& entity, int kind) {
       }
       st = StateCode(kOpGetNext, code);
     }
-    if (failed == 0 && EndOfScan(st)) return 0;
+    if (failed == 0 && BtvEndOfScan(st)) return 0;
     for (const auto& c : taken) UnlockEntity(entity, kind, c);
     return failed != 0 ? failed : st;
   });
@@ -169,20 +169,20 @@ int UnlockInAllStates(const std::string& entity, int kind) {
       if (!IsFD(code)) st = UnlockEntity(entity, kind, code);
       if (st == 0) st = StateCode(kOpGetNext, code);
     }
-    return EndOfScan(st) ? 0 : st;
+    return BtvEndOfScan(st) ? 0 : st;
   });
 }
 
 int LockEntityForMgr(const std::string& entity, int kind) {
   return Guarded(kModule, "LockEntityForMgr%", [&] {
-    if (SysCtlFld(18) == "HN") return LockEntity(entity, kind, kFederalStructure);
+    if (SysCtlFld(kFldManagerCode) == "HN") return LockEntity(entity, kind, kFederalStructure);
     return LockInAllStates(entity, kind);
   });
 }
 
 int UnlockEntityForMgr(const std::string& entity, int kind) {
   return Guarded(kModule, "UnlockEntityForMgr%", [&] {
-    if (SysCtlFld(18) == "HN") return UnlockEntity(entity, kind, kFederalStructure);
+    if (SysCtlFld(kFldManagerCode) == "HN") return UnlockEntity(entity, kind, kFederalStructure);
     return UnlockInAllStates(entity, kind);
   });
 }
@@ -242,7 +242,7 @@ int LockSubTree(const std::string& entity, int kind, const std::string& structur
       if ((failed = GetSubDirect(p, s, e, pos)) != 0) break;
       st = GetNextSub(entity, structure, sub);
     }
-    if (failed == 0 && EndOfScan(st)) return 0;
+    if (failed == 0 && BtvEndOfScan(st)) return 0;
     if (failed == 0) failed = st;
     if (own) UnlockEntity(entity, kind, structure);
     for (const auto& d : done) UnlockEntityTree(d, kind, structure);
@@ -274,7 +274,7 @@ int UnlockSubTree(const std::string& entity, int kind, const std::string& struct
       if ((readFailed = GetSubDirect(p, s, e, pos)) != 0) break;
       st = GetNextSub(entity, structure, sub);
     }
-    if (readFailed == 0 && !EndOfScan(st)) readFailed = st;
+    if (readFailed == 0 && !BtvEndOfScan(st)) readFailed = st;
     if (readFailed != 0) return readFailed;
     if (subFailed != 0) return subFailed;
     return ownSt;

@@ -42,7 +42,7 @@ int Rewrite(std::string& rec) {
   // as done: the rewrite counts only when the record is still there.
   std::string data(kParentRecLen, ' ');
   int check = DbCall(kOpGetEqual + kKeyOnly, kSlotParent, data, kParentRecLen, key, 0);
-  return check == 19004 ? check : 0;
+  return check == kBtvKeyNotFound ? check : 0;
 }
 
 void Release() {
@@ -102,7 +102,7 @@ int RemoveFromStructure(const std::string& entity, const std::string& structure)
       st = GetFirstSub(entity, structure, sub);
       if (st == 0) st = RemoveSub(entity, structure, sub);
     }
-    if (EndOfScan(st)) st = 0;
+    if (BtvEndOfScan(st)) st = 0;
     if (st != 0) return st;
     std::string rec = ParKey(structure, entity);
     return DeleteParRec(rec);

@@ -9,7 +9,6 @@ using namespace entitydb_detail;
 namespace {
 
 constexpr const char* kModule = "QVDBSUBS";
-constexpr int kNotFound = 19004;
 
 std::string SubKey(const std::string& structure, const std::string& parent) {
   return Fit(structure, 2) + Fit(parent, 3);
@@ -29,7 +28,7 @@ int FindSub(const std::string& target) {
   int st = ReadSub(kOpGetEqual, key, rec);
   while (st == 0 && rec.compare(0, 5, key) == 0 && rec != target) st = ReadSub(kOpGetNext, key, rec);
   if (st != 0) return st;
-  return rec == target ? 0 : kNotFound;
+  return rec == target ? 0 : kBtvKeyNotFound;
 }
 
 void SplitSub(const std::string& rec, std::string& parent, std::string& structure,
@@ -56,7 +55,7 @@ int GetNextSub(const std::string& parent, const std::string& structure, std::str
     std::string rec;
     int st = ReadSub(kOpGetNext, key, rec);
     if (st != 0) return st;
-    if (rec.compare(0, 5, key) != 0) return kNotFound;
+    if (rec.compare(0, 5, key) != 0) return kBtvKeyNotFound;
     sub = Field(rec, kSubEntity);
     return 0;
   });
@@ -98,7 +97,7 @@ int RemoveSub(const std::string& parent, const std::string& structure, const std
     if (st != 0) return st;
     std::string key = target.substr(0, 5);
     st = DbCall(kOpDelete, kSlotSub, target, kSubRecLen, key, 0);
-    if (st != 0 && !EndOfScan(st)) return st;
+    if (st != 0 && !BtvEndOfScan(st)) return st;
     std::string e = Fit(sub, 3), s = Fit(structure, 2), none = kNoParent;
     return SetParent(e, s, none);
   });
@@ -165,7 +164,7 @@ int FindNextSubOfStructure(std::string& parent, const std::string& structure, st
     std::string rec;
     int st = ReadSub(kOpGetNext, SubKey(structure, parent), rec);
     if (st != 0) return st;
-    if (Field(rec, kSubStructure) != Fit(structure, 2)) return kNotFound;
+    if (Field(rec, kSubStructure) != Fit(structure, 2)) return kBtvKeyNotFound;
     parent = Field(rec, kSubParent);
     sub = Field(rec, kSubEntity);
     return 0;
@@ -176,7 +175,7 @@ int DeleteSubRec(const std::string& rec) {
   return Guarded(kModule, "DeleteSubRec%", [&] {
     std::string target = SizedRecord(rec, kSubRecLen);
     int st = FindSub(target);
-    if (st == kNotFound || st == 19009) return 0;
+    if (BtvEndOfScan(st)) return 0;
     if (st != 0) return st;
     std::string key = target.substr(0, 5);
     return DbCall(kOpDelete, kSlotSub, target, kSubRecLen, key, 0);

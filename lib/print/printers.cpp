@@ -3,6 +3,7 @@
 #include <string>
 
 #include "lib/system/sysctl.h"
+#include "lib/system/wiring.h"
 #include "lib/ui/codelist.h"
 #include "lib/ui/keytable.h"
 #include "lib/ui/picklist.h"
@@ -11,8 +12,6 @@ namespace {
 
 constexpr const char* kModule = "LWPRSELP";
 constexpr const char* kSlotFields = "036,040,117,121,125";
-
-PrinterSelectHooks g_hooks;
 
 // A slot field as its 10 characters (SysCtlFld right-trims).
 std::string SlotText(int field) {
@@ -77,8 +76,6 @@ void SaveActivePrinter(int active) {
   SetSysCtlFld(kPrinterCompatField, field15, "W");
 }
 
-void SetPrinterSelectHooks(const PrinterSelectHooks& hooks) { g_hooks = hooks; }
-
 int SelectPrinter(std::string& choice) {
   int active = 0;
   std::vector<std::string> lines;
@@ -99,7 +96,7 @@ int SelectPrinter(std::string& choice) {
 
   std::string saved;
   SaveKeys(saved, 0);
-  bool allowFonts = SysCtlFld(18).find('W') == std::string::npos;
+  bool allowFonts = SysCtlFld(kFldManagerCode).find('W') == std::string::npos;
   if (allowFonts) SetKey(ExtendedKeyCode(kFontsKey), kFontsKey, "Ctrl+F8=Fonts");
 
   ListControl lc;
@@ -122,7 +119,8 @@ int SelectPrinter(std::string& choice) {
   SaveActivePrinter(active);
   choice = active >= 1 && active <= kPrinterSlots ? lines[static_cast<size_t>(active)] : "";
   if (endKey == kFontsKey && allowFonts) {
-    result = g_hooks.downloadFonts ? g_hooks.downloadFonts(0) : 0;
+    auto download = Wired<PrinterSelectHooks>().downloadFonts;
+    result = download ? download(0) : 0;
   }
 
   RestoreKeys(saved);

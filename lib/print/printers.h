@@ -19,19 +19,19 @@ void BuildPrinterList(int& active, std::vector<std::string>& lines);
 // through. An active number outside 1-5 changes nothing.
 void SaveActivePrinter(int active);
 
-// The font download that Ctrl+F8 in the list starts (mode 0) lives elsewhere; without one the
-// result after Ctrl+F8 is 0.
+// The font download that Ctrl+F8 in the list starts (mode 0) lives elsewhere: the program wires
+// it (lib/system/wiring.h: Wire(PrinterSelectHooks{...})); without one the result after Ctrl+F8
+// is 0.
 struct PrinterSelectHooks {
   int (*downloadFonts)(int mode) = nullptr;
 };
-void SetPrinterSelectHooks(const PrinterSelectHooks& hooks);
 
 constexpr int kFontsKey = 101;  // Ctrl+F8
 
 // The "Select Printer" pick list (codes "1"-"5", the printer lines as descriptions, starting on
 // the active printer): choice := the line of the printer active afterwards (empty when none
 // is). Result: SelectFromList's (0 chosen, -1 Esc, -4 no room, ...), or the font download's
-// after Ctrl+F8. The list is a code list of the store the program links; the key table is
+// after Ctrl+F8. The list is a code list of the store the program wired; the key table is
 // saved and restored around it.
 int SelectPrinter(std::string& choice);
 // The module name ("LWPRSELP").

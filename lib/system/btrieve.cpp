@@ -9,6 +9,7 @@
 
 #include "lib/system/dosfuncs.h"
 #include "lib/system/sysctl.h"
+#include "lib/system/text.h"
 #include "lib/system/trace.h"
 #include "platform/recmgr/recmgr.h"
 
@@ -74,8 +75,7 @@ std::string SingleText(double v) {
 // others are opened accelerated on a local drive, and BIO may ask for verify, accelerated or
 // normal opens.
 int OpenMode(const std::string& key, int keyNum) {
-  const char* bioEnv = std::getenv("BIO");
-  std::string bio = bioEnv ? bioEnv : "";
+  std::string bio = EnvText("BIO");
   std::string home = HomeDir(), system = SysDir();
   bool underOwn = key.find(home) != std::string::npos || key.find(system) != std::string::npos;
   if (keyNum == 0 && !underOwn) {

@@ -4,9 +4,49 @@
 #pragma once
 #include <string>
 
+// Operations of BtrieveFar: the record manager's own numbers, as every caller names them.
+constexpr int kOpOpen = 0;
+constexpr int kOpClose = 1;
+constexpr int kOpInsert = 2;
+constexpr int kOpUpdate = 3;
+constexpr int kOpDelete = 4;
+constexpr int kOpGetEqual = 5;
+constexpr int kOpGetNext = 6;
+constexpr int kOpGetPrevious = 7;
+constexpr int kOpGetGreater = 8;
+constexpr int kOpGetGreaterOrEqual = 9;
+constexpr int kOpGetLess = 10;
+constexpr int kOpGetLessOrEqual = 11;
+constexpr int kOpGetFirst = 12;
+constexpr int kOpGetLast = 13;
+constexpr int kOpCreate = 14;
+constexpr int kOpStat = 15;
+constexpr int kOpBeginTrans = 19;
+constexpr int kOpEndTrans = 20;
+constexpr int kOpAbortTrans = 21;
+constexpr int kOpGetPosition = 22;
+constexpr int kOpGetDirect = 23;
+constexpr int kOpStop = 25;
+constexpr int kOpUnlock = 27;
+constexpr int kOpReset = 28;
+// Added to a get: key and position only, no data; lock the record waiting while another holds
+// it; lock it or fail at once with 84.
+constexpr int kKeyOnly = 50;
+constexpr int kWaitLock = 100;
+constexpr int kNoWaitLock = 200;
+
+// Open modes (the key number of an open).
+constexpr int kOpenNormal = 0;
+constexpr int kOpenAccelerated = -1;
+constexpr int kOpenReadOnly = -2;
+constexpr int kOpenVerify = -3;
+constexpr int kOpenExclusive = -4;
+
 // Statuses callers test (19000 + the record manager's own number).
+constexpr int kBtvInvalidOp = 19001;
 constexpr int kBtvFileNotOpen = 19003;
 constexpr int kBtvKeyNotFound = 19004;
+constexpr int kBtvDuplicateKey = 19005;
 constexpr int kBtvEndOfFile = 19009;
 constexpr int kBtvFileNotFound = 19012;
 constexpr int kBtvBufferTooShort = 19022;  // accepted by readers of variable-length records
@@ -15,14 +55,16 @@ constexpr int kBtvRecordLocked = 19084;    // also "entity in use"
 constexpr int kBtvFileLocked = 19085;
 constexpr int kBtvFileTableFull = 19086;   // open with every slot 1..20 taken
 
+// A status that ends a scan (no such key, or past the last record) rather than failing it.
+inline bool BtvEndOfScan(int status) {
+  return status == kBtvKeyNotFound || status == kBtvEndOfFile;
+}
+
 // Slots 0..20; slot 0 is the scratch slot for calls that need no open file.
 constexpr int kBtvSlots = 20;
 
 // One record-manager call.
-//   op      operation (0 open, 1 close, 2 insert, 3 update, 4 delete, 5 get equal, 6 next,
-//           7 previous, 8 greater, 9 greater or equal, 10 less, 11 less or equal, 12 first,
-//           13 last, 14 create, 15 stat, 19/20/21 transactions, 22 get position, 23 get
-//           direct, 25 stop, 27 unlock, 28 reset; +50 key only, +100 wait lock, +200 no-wait)
+//   op      operation (kOpOpen ... kOpReset above; + kKeyOnly, kWaitLock or kNoWaitLock)
 //   slot    in/out: on open 0 = take the highest free slot; 0 after a failed open, a close
 //           and every call made on slot 0
 //   data    the data buffer (may be null when dataLen is 0)

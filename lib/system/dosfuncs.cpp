@@ -1,8 +1,8 @@
 #include "lib/system/dosfuncs.h"
 
 #include <cstdlib>
-#include <cstring>
 
+#include "lib/system/text.h"
 #include "platform/dos/drive.h"
 #include "platform/dos/path.h"
 #include "platform/ems/ems.h"
@@ -22,8 +22,7 @@ std::int32_t DiskFreeBytes(int drive) {
 int CurrentDrive() { return dos::WorkingDrive(); }
 
 int IsRemoteDrive(int drive) {
-  const char* bio = std::getenv("BIO");
-  if (bio && std::strcmp(bio, "R") == 0) return 1;
+  if (EnvText("BIO") == "R") return 1;
   bool remote = false;
   if (dos::IsRemote(drive, remote) != 0) return 0;
   return remote ? kRemoteBit : 0;

@@ -1,6 +1,6 @@
 #include "lib/system/fileattr.h"
 
-#include "lib/system/dos_trap.h"
+#include "lib/system/guard.h"
 #include "lib/system/filesearch.h"
 #include "platform/dos/files.h"
 
@@ -10,7 +10,7 @@ constexpr int kNoMoreFiles = 1018;
 }  // namespace
 
 int FileAttr(const std::string& fileName, int& attr, int setIt) {
-  return dostrap::Trapped(kTraceName, [&](int& status) {
+  return Guarded(kTraceName, [&](int& status) {
     int rc;
     if (setIt == 0) {
       int a = 0;
@@ -24,7 +24,7 @@ int FileAttr(const std::string& fileName, int& attr, int setIt) {
 }
 
 int SetRAttrs(const std::string& fileSpec, int op) {
-  return dostrap::Trapped(kTraceName, [&](int& status) {
+  return Guarded(kTraceName, [&](int& status) {
     // The directory part is put back before each name found; a drive alone counts as one.
     std::size_t cut = fileSpec.find_last_of("\\/");
     std::string dir;

@@ -1,12 +1,12 @@
 #include "lib/system/filecopy.h"
 
-#include <sys/stat.h>
-
 #include <cstdint>
 #include <new>
 
 #include "lib/system/criterr.h"
+#include "lib/system/guard.h"  // the run-time error numbers
 #include "platform/dos/files.h"
+#include "platform/dos/hostinfo.h"
 #include "platform/dos/path.h"
 
 namespace {
@@ -17,8 +17,6 @@ constexpr std::size_t kMaxName = 64;
 constexpr int kCodeBadName = 19;
 constexpr int kCodeDiskFull = 21;
 constexpr int kCodeBufferTooSmall = 27;
-constexpr int kOutOfMemory = 7;
-constexpr int kInternalError = 51;
 
 struct Copy {
   const std::string& source;
@@ -30,12 +28,7 @@ struct Copy {
   bool complete = false;  // every byte reached the target
 };
 
-bool SameFile(const std::string& a, const std::string& b) {
-  std::string ha, hb;
-  struct stat sa, sb;
-  return dos::Resolve(a, ha) == 0 && dos::Resolve(b, hb) == 0 && ::stat(ha.c_str(), &sa) == 0 &&
-         ::stat(hb.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
-}
+bool SameFile(const std::string& a, const std::string& b) { return dos::SameHostFile(a, b); }
 
 // Returns true when the call failed; a device error is already recorded by the handler.
 bool Failed(const DosCallResult& r) {
@@ -133,10 +126,10 @@ void CopyFile(const std::string& source, const std::string& target, std::string&
   try {
     Run(c);
   } catch (const std::bad_alloc&) {
-    int code = kOutOfMemory;
+    int code = kErrOutOfMemory;
     SetCritErrorCode(code);
   } catch (...) {
-    int code = kInternalError;
+    int code = kErrInternal;
     SetCritErrorCode(code);
   }
   CleanUp(c);

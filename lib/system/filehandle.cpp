@@ -2,7 +2,8 @@
 
 #include <cstdint>
 
-#include "lib/system/dos_trap.h"
+#include "lib/system/guard.h"
+#include "lib/system/leword.h"
 #include "platform/dos/files.h"
 
 namespace {
@@ -14,7 +15,7 @@ std::string Trace(const char* proc) { return std::string(kModule) + "(" + proc +
 }  // namespace
 
 int DOSOpen(const std::string& fileName, int& handle, int mode) {
-  return dostrap::Trapped(Trace("DOSOpen"), [&](int& status) {
+  return Guarded(Trace("DOSOpen"), [&](int& status) {
     int h = 0;
     int rc = dos::OpenHandle(fileName, mode & 0xFF, h);
     if (rc == 0) handle = h;
@@ -25,27 +26,23 @@ int DOSOpen(const std::string& fileName, int& handle, int mode) {
 int DOSClose(int& handle) {
   int h = handle;
   handle = 0;
-  return dostrap::Trapped(Trace("DOSClose"), [&](int& status) {
+  return Guarded(Trace("DOSClose"), [&](int& status) {
     int rc = dos::CloseHandle(h);
     status = rc ? 1000 + rc : 0;
   });
 }
 
 int SetFileDateTime(const std::string& fileName, const std::string& date, const std::string& time) {
-  return dostrap::Trapped(Trace("SetFileDateTime%"), [&](int& status) {
+  return Guarded(Trace("SetFileDateTime%"), [&](int& status) {
     if (date.size() < 2 || time.size() < 2) {
       // A packed word needs its two bytes.
       TrapError(Trace("SetFileDateTime%"), kIllegalFunctionCall, 0, status);
       return;
     }
-    auto word = [](const std::string& s) {
-      return static_cast<std::uint16_t>(static_cast<unsigned char>(s[0]) |
-                                        (static_cast<unsigned char>(s[1]) << 8));
-    };
     int handle = 0;
     status = DOSOpen(fileName, handle, 0);
     if (status != 0) return;
-    int rc = dos::SetHandleDateTime(handle, word(date), word(time));
+    int rc = dos::SetHandleDateTime(handle, LeWordAt(date, 0), LeWordAt(time, 0));
     status = rc ? 1000 + rc : 0;
     int closed = DOSClose(handle);
     if (closed != 0) status = closed;

@@ -1,6 +1,7 @@
 #include "lib/system/filesearch.h"
 
-#include "lib/system/dos_trap.h"
+#include "lib/system/guard.h"
+#include "lib/system/leword.h"
 #include "platform/dos/search.h"
 
 namespace {
@@ -18,18 +19,12 @@ FileSearchState& State() {
   return s;
 }
 
-std::uint32_t GetLE(const std::string& r, std::size_t at, int bytes) {
-  std::uint32_t v = 0;
-  for (int i = bytes - 1; i >= 0; --i) v = (v << 8) | static_cast<unsigned char>(r[at + i]);
-  return v;
-}
-
 std::string Trace(const char* proc) { return std::string(kModule) + "(" + proc + ")"; }
 
 }  // namespace
 
 int FindFirst(const std::string& fileSpec, int attr) {
-  return dostrap::Trapped(Trace("FindFirst"), [&](int& status) {
+  return Guarded(Trace("FindFirst"), [&](int& status) {
     std::string spec = fileSpec.substr(0, fileSpec.find('\0'));
     if (spec.size() > kSpecMax) spec.resize(kSpecMax);
     int rc = State().search.First(spec, attr, State().record);
@@ -39,7 +34,7 @@ int FindFirst(const std::string& fileSpec, int attr) {
 
 int FindNext(std::string& name) {
   name.clear();
-  return dostrap::Trapped(Trace("FindNext"), [&](int& status) {
+  return Guarded(Trace("FindNext"), [&](int& status) {
     int rc = State().search.Next(State().record);
     if (rc) {
       status = 1000 + rc;
@@ -53,9 +48,9 @@ void GetFindData(FindData& rec) {
   const std::string& r = State().record;
   rec.reserved = r.substr(0, dos::kFindAttrOffset);
   rec.attr = static_cast<unsigned char>(r[dos::kFindAttrOffset]);
-  rec.time = static_cast<std::uint16_t>(GetLE(r, dos::kFindTimeOffset, 2));
-  rec.date = static_cast<std::uint16_t>(GetLE(r, dos::kFindDateOffset, 2));
-  rec.size = GetLE(r, dos::kFindSizeOffset, 4);
+  rec.time = static_cast<std::uint16_t>(LeUnsignedAt(r, dos::kFindTimeOffset, 2));
+  rec.date = static_cast<std::uint16_t>(LeUnsignedAt(r, dos::kFindDateOffset, 2));
+  rec.size = LeUnsignedAt(r, dos::kFindSizeOffset, 4);
   rec.name = r.substr(dos::kFindNameOffset, dos::kFindDataSize - dos::kFindNameOffset);
 }
 

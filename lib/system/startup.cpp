@@ -8,6 +8,7 @@
 #include "lib/system/dosfile.h"
 #include "lib/system/filesearch.h"
 #include "lib/system/sysctl.h"
+#include "lib/system/text.h"
 #include "lib/system/trace.h"
 #include "platform/device/critical_error.h"
 #include "platform/dos/basicfile.h"
@@ -17,11 +18,6 @@
 #include "platform/screen/screen.h"
 
 namespace {
-
-std::string Env(const char* name) {
-  const char* v = getenv(name);
-  return v ? v : "";
-}
 
 // The handed-over items must fit this program's record before any of them is taken.
 int CheckCommonData(const proc::CommonData& d, std::string& message) {
@@ -47,7 +43,7 @@ int CheckCommonData(const proc::CommonData& d, std::string& message) {
 }
 
 int TakeOverCommonData(std::string& message) {
-  std::string path = Env(proc::kCommonEnv);
+  std::string path = EnvText(proc::kCommonEnv);
   if (path.empty()) return 0;
   proc::CommonData d;
   if (proc::TakeCommonFile(path, d, message)) return -1;
@@ -72,18 +68,9 @@ int CheckWsid(const std::string& wsid, std::string& message) {
   return -1;
 }
 
-namespace {
-std::vector<void (*)()>& RegisteredResets() {
-  static std::vector<void (*)()> resets;
-  return resets;
-}
-}  // namespace
-
-StartupReset::StartupReset(void (*reset)()) { RegisteredResets().push_back(reset); }
-
 void ResetAllModules() {
   ResetSystemModules();
-  for (auto reset : RegisteredResets()) reset();
+  RunRegisteredResets();
 }
 
 void ResetSystemModules() {
@@ -99,7 +86,7 @@ void ResetSystemModules() {
 }
 
 int StartProgram(const std::string& traceName, std::string& message) {
-  if (CheckWsid(Env("WSID"), message)) return -1;
+  if (CheckWsid(EnvText("WSID"), message)) return -1;
   ResetAllModules();
   if (TakeOverCommonData(message)) {
     ResetSysCtlState();
@@ -128,5 +115,14 @@ int RunProgramInPlace(const std::string& dosProgram, const std::vector<std::stri
   d.returnProgram = s.ReturnProgram;
   // The terminal is handed back (and the last screen dumped) just before the exec.
   proc::SetBeforeExecHook(scr::Close);
-  return proc::RunInPlace(dosProgram, args, d, Env("WSID"), message);
+  return proc::RunInPlace(dosProgram, args, d, EnvText("WSID"), message);
+}
+
+int EndProgram(const std::string& programName, bool failed) {
+  const std::string next = SysCtl().ReturnProgram;
+  if (next.empty()) return failed ? kProgramFailedExitCode : 0;
+  std::string message;
+  RunProgramInPlace(next, {}, message);  // returns only when it failed
+  fprintf(stderr, "%s: cannot run %s: %s\n", programName.c_str(), next.c_str(), message.c_str());
+  return kProgramFailedExitCode;
 }

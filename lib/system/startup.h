@@ -3,8 +3,13 @@
 #include <string>
 #include <vector>
 
+#include "lib/system/wiring.h"  // StartupReset
+
 // Exit code of a program whose start-up was refused (bad WSID, refused common data).
 constexpr int kStartRefusedExitCode = 2;
+// Exit code of a program that ends after a failure with no return program to hand over to (it
+// ran alone), or whose return program cannot be run.
+constexpr int kProgramFailedExitCode = 1;
 
 // Whether a WSID value can stand in file names and in the control-file pattern: no wildcard,
 // separator, blank, control or other character DOS refuses in a name (an empty value is
@@ -24,17 +29,17 @@ void StartProgramOrExit(const std::string& traceName);
 // Every lib/system module state (and the platform states below them) back to its start.
 void ResetSystemModules();
 
-// A module of a library above this one registers the reset of its program-wide state, so that
-// start-up brings every module a program links back to its start (a static object in the
-// module's own source file: it exists exactly when the module is linked).
-struct StartupReset {
-  explicit StartupReset(void (*reset)());
-};
-
-// ResetSystemModules and every registered reset.
+// ResetSystemModules and every registered reset (StartupReset, lib/system/wiring.h).
 void ResetAllModules();
 
 // Runs dosProgram in place of this program, handing over the common data. Returns only on
 // failure: a run-time error number or -1, with message.
 int RunProgramInPlace(const std::string& dosProgram, const std::vector<std::string>& args,
                       std::string& message);
+
+// End of a program: runs the return program of the common data in place of this one. A program
+// that runs alone (no return program) gets the exit code for whoever started it: 0, or
+// kProgramFailedExitCode after a failure, so that scripts and users see it. Returns that code;
+// also kProgramFailedExitCode, with a message on standard error, when the return program cannot
+// be run.
+int EndProgram(const std::string& programName, bool failed);

@@ -1,4 +1,5 @@
 #include "lib/system/strnum.h"
+#include "lib/system/text.h"
 
 #include <algorithm>
 #include <cctype>
@@ -10,12 +11,6 @@ bool IsTrimChar(char c) { return c == ' ' || c == '\0'; }
 std::string TrimBoth(const std::string& text) { return QPRTrim(QPLTrim(text)); }
 
 bool IsSign(char c) { return c == '+' || c == '-'; }
-
-std::string Upper(const std::string& s) {
-  std::string u = s;
-  for (char& c : u) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return u;
-}
 
 // Leading blanks, an optional sign and the digits that follow; anything else ends the number.
 int LeadingValue(const std::string& s) {
@@ -63,14 +58,14 @@ std::string QPRTrim(const std::string& text) {
 }
 
 std::string TrimStr(const std::string& text, const std::string& side) {
-  return Upper(side) == "L" ? QPLTrim(text) : QPRTrim(text);
+  return UpperAscii(side) == "L" ? QPLTrim(text) : QPRTrim(text);
 }
 
 std::string PadStr(const std::string& text, const std::string& fill, const std::string& side,
                    int width) {
   if (static_cast<long>(text.size()) >= width) return text;
   std::string pad(static_cast<size_t>(width) - text.size(), fill.empty() ? ' ' : fill[0]);
-  return Upper(side) == "R" ? text + pad : pad + text;
+  return UpperAscii(side) == "R" ? text + pad : pad + text;
 }
 
 std::string CenterStr(const std::string& text, int width) {

@@ -1,16 +1,14 @@
 #include "lib/system/sysctl.h"
 
-#include <dirent.h>
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <memory>
 #include <vector>
 
+#include "lib/system/text.h"
 #include "lib/system/trace.h"
 #include "platform/dos/basicfile.h"
+#include "platform/dos/hostinfo.h"
 #include "platform/dos/path.h"
 #include "platform/keyboard/keyboard.h"
 #include "platform/screen/screen.h"
@@ -32,11 +30,6 @@ std::string& Record() {
   return r;
 }
 
-std::string RTrimBlanks(std::string s) {
-  while (!s.empty() && s.back() == ' ') s.pop_back();
-  return s;
-}
-
 std::string Field10(const std::string& value) {
   std::string v = value.substr(0, kSysCtlFieldWidth);
   v.resize(kSysCtlFieldWidth, ' ');
@@ -47,24 +40,13 @@ bool ValidField(int n) { return n >= 1 && n <= kSysCtlFields; }
 
 size_t FieldOffset(int n) { return static_cast<size_t>(n - 1) * kSysCtlFieldWidth; }
 
-std::string Env(const char* name) {
-  const char* v = getenv(name);
-  return v ? v : "";
-}
-
 std::string FirstChar(const std::string& s) { return s.empty() ? "" : s.substr(0, 1); }
 
 // The first entry of the current directory that matches pattern, in name order (the host
 // keeps no DOS directory order); its 8.3 name as DOS would report it.
 std::string FindInCurrentDir(const std::string& pattern) {
-  std::unique_ptr<DIR, int (*)(DIR*)> d(opendir("."), closedir);
-  if (!d) return "";
   std::vector<std::string> hits;
-  while (dirent* e = readdir(d.get())) {
-    std::string n = e->d_name;
-    if (n == "." || n == "..") continue;
-    struct stat sb;
-    if (stat(n.c_str(), &sb) != 0 || !S_ISREG(sb.st_mode)) continue;
+  for (const std::string& n : dos::WorkingDirFiles()) {
     if (dos::WildMatch(pattern, n)) hits.push_back(dos::Name83(n));
   }
   if (hits.empty()) return "";
@@ -154,7 +136,7 @@ int LoadSysCtl() {
   auto& s = State();
   if (s.SysCtlFileNo != 0) return 0;
   s.record.assign(kSysCtlRecordLen, '\0');
-  std::string wsid = Env("WSID");
+  std::string wsid = EnvText("WSID");
   // A WSID that is no plain name part would turn the pattern into a wider search.
   if (!wsid.empty() && !dos::IsValidNamePart(wsid)) {
     s.SysCtlFileName.clear();
@@ -230,14 +212,14 @@ std::string DataDir() {
 
 std::string WorkDir() {
   if (!HaveControlFile()) return "";
-  std::string drive = FirstChar(Env("WK"));
+  std::string drive = FirstChar(EnvText("WK"));
   if (drive.empty()) drive = F(61);
   if (drive == F(52)) return drive + ":\\" + F(59) + Sep() + F(60) + "\\";
   return drive + ":" + Sep() + F(60) + "\\";
 }
 
 std::string SpoolDir() {
-  std::string drive = FirstChar(Env("JW"));
+  std::string drive = FirstChar(EnvText("JW"));
   if (drive.empty()) drive = F(74);
   if (drive == F(52)) return drive + ":\\" + F(72) + F(73) + "\\";
   return drive + ":" + F(73) + "\\";
@@ -256,8 +238,8 @@ std::string TempDir() {
     size_t b = s.find_first_not_of(' ');
     return b == std::string::npos ? std::string() : s.substr(b);
   };
-  std::string t = ltrim(Env("TMP"));
-  if (t.empty()) t = ltrim(Env("TEMP"));
+  std::string t = ltrim(EnvText("TMP"));
+  if (t.empty()) t = ltrim(EnvText("TEMP"));
   if (!t.empty() && t.size() < 18) return t.back() == '\\' ? t : t + "\\";
   return WorkDir();
 }
@@ -273,7 +255,7 @@ std::string SysCtlPath56() {
 
 std::string SysCtlDirAt(std::string& drive, int base) {
   if (!HaveControlFile()) return "";
-  if (drive.empty()) drive = FirstChar(Env("WK"));
+  if (drive.empty()) drive = FirstChar(EnvText("WK"));
   if (drive.empty()) drive = F(base + 2);
   if (drive == F(52)) return drive + ":\\" + F(base) + Sep() + F(base + 1) + "\\";
   return drive + ":" + Sep() + F(base + 1) + "\\";

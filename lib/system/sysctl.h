@@ -8,6 +8,40 @@ constexpr int kSysCtlFields = 300;
 constexpr int kSysCtlFieldWidth = 10;
 constexpr int kSysCtlRecordLen = kSysCtlFields * kSysCtlFieldWidth;
 
+// Fields of the record that the library and the programs read or set by number. The directory
+// functions below compose their paths from further fields, given in their own formulas.
+constexpr int kFldRelease = 1;
+constexpr int kFldVideoSetting = 2;
+constexpr int kFldEntityFedId = 3;
+constexpr int kFldCurrentGroup = 4;
+constexpr int kFldProductCode = 6;
+constexpr int kFldFileSuffix = 7;
+constexpr int kFldCurrentEntity = 8;
+constexpr int kFldTaxYear = 9;
+constexpr int kFldInstallQualifier = 11;
+constexpr int kFldDefaultTraceLevel = 12;
+constexpr int kFldCurrentState = 17;
+constexpr int kFldManagerCode = 18;
+constexpr int kFldStationId = 21;
+constexpr int kFldDataDrive = 55;
+constexpr int kFldBatchRunId = 98;
+constexpr int kFldEmsPages = 99;
+constexpr int kFldSdVariant = 105;
+constexpr int kFldLastProgramStatus = 106;
+constexpr int kFldPrintOptions = 108;
+constexpr int kFldRunStartFlag = 109;
+constexpr int kFldHelpSuffixOB = 126;
+constexpr int kFldEntityStatusText = 128;      // characters 1-10 of the current entity's status
+constexpr int kFldEntityStatusTextTail = 129;  // and characters 11-13
+constexpr int kFldSysDirFlag = 139;
+constexpr int kFldProductTitle = 151;          // 151-154
+constexpr int kFldFileNameParam = 163;         // 163-167
+constexpr int kFldFlowList = 168;              // 168-192
+constexpr int kFldTransferSource = 198;
+constexpr int kFldRunProgress = 218;
+constexpr int kFldRunCounts = 219;
+constexpr int kFldSavedUserContext = 234;
+
 // Exit code of a program ended by the control-file failure screen.
 constexpr int kSysCtlFailureExitCode = 3;
 

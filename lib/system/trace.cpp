@@ -7,16 +7,16 @@
 #include <cstdlib>
 
 #include "lib/system/sysctl.h"
-#include "lib/ui/screen_output.h"
+#include "lib/system/text.h"
+#include "lib/system/wiring.h"
 #include "platform/screen/screen.h"
 
 namespace {
 
-// The module's state: the shared error record and the wiring of its outputs. The wiring is
+// The module's state: the shared error record. Its outputs are wired (TraceHooks), which is
 // not program state and survives ResetTraceState.
 struct TraceModule {
   TraceState state;
-  TraceHooks hooks;
 };
 
 TraceModule& Module() {
@@ -24,10 +24,12 @@ TraceModule& Module() {
   return m;
 }
 
+const TraceHooks& Hooks() { return Wired<TraceHooks>(); }
+
 void DefaultBeep() { scr::Beep(); }
 
 void StackCheckAndWrite(const std::string& name) {
-  auto& h = Module().hooks;
+  const TraceHooks& h = Hooks();
   long freeBytes = h.freeStack ? h.freeStack() : FreeStackBytes();
   if (freeBytes < kLowStackBytes) {
     TraceBeep();
@@ -41,16 +43,13 @@ void StackCheckAndWrite(const std::string& name) {
 TraceState& Trace() { return Module().state; }
 void ResetTraceState() { Module().state = TraceState{}; }
 
-void SetTraceHooks(const TraceHooks& hooks) { Module().hooks = hooks; }
-
 void WriteTraceLine(const std::string& text) {
-  auto& h = Module().hooks;
+  const TraceHooks& h = Hooks();
   if (h.line) h.line(text);
-  else StatusMessage(text);
 }
 
 void TraceBeep() {
-  auto& h = Module().hooks;
+  const TraceHooks& h = Hooks();
   if (h.beep) h.beep();
   else DefaultBeep();
 }
@@ -117,9 +116,8 @@ int TraceNumber(const std::string& text) {
 }
 
 void InitTraceLevel() {
-  const char* env = getenv("TESTFLAG");
-  int level = TraceNumber(env ? env : "");
-  if (level == 0) level = TraceNumber(SysCtlFld(12));
+  int level = TraceNumber(EnvText("TESTFLAG"));
+  if (level == 0) level = TraceNumber(SysCtlFld(kFldDefaultTraceLevel));
   Trace().TraceLevel = level;
 }
 

@@ -1,6 +1,7 @@
 // Error trace and trace levels: the program-wide error state, the handler convention, the
-// procedure traces and the error-trace line. Every trace line goes to the status line
-// (StatusMessage), whose message-trace mode decides whether it is shown, prompted or filed.
+// procedure traces and the error-trace line. Every trace line goes to the wired line sink: in a
+// program with a screen the status line (StatusMessage), whose message-trace mode decides
+// whether it is shown, prompted or filed.
 #pragma once
 #include <string>
 
@@ -61,14 +62,15 @@ std::string NumText(long n);
 // Free bytes of the running thread's stack.
 long FreeStackBytes();
 
-// Where trace lines, beeps and the stack figure come from; tests replace them. A null member
-// keeps the default (StatusMessage, a beep on the terminal, the measured stack).
+// Where trace lines go, and where beeps and the stack figure come from (wired through
+// lib/system/wiring.h). lib/ui wires line to its status line (StatusMessage) when it is linked;
+// tests wire their own. A null member keeps the default: the line is dropped (there is no
+// screen to show it on), a beep on the terminal, the measured stack.
 struct TraceHooks {
   void (*line)(const std::string& text) = nullptr;
   void (*beep)() = nullptr;
   long (*freeStack)() = nullptr;
 };
-void SetTraceHooks(const TraceHooks& hooks);
 
 // Writes one trace line (through the line hook, normally StatusMessage).
 void WriteTraceLine(const std::string& text);

@@ -9,7 +9,8 @@
 #include "lib/taxdata/recordbuffer.h"
 #include "lib/taxdata/records.h"
 #include "platform/dos/basicfile.h"
-#include "lib/system/startup.h"
+#include "lib/system/text.h"
+#include "lib/system/wiring.h"
 
 namespace {
 
@@ -38,13 +39,8 @@ std::string IndexText(int i) { return T().substr(1500 + 30 * (i - 1), 30); }
 int IndexFlags(int i) { return ByteAt(T(), 7500 + i - 1); }
 std::string IndexForm(int i) { return T().substr(7700 + 6 * (i - 1), 6); }
 
-std::string Upper(std::string s) {
-  std::transform(s.begin(), s.end(), s.begin(), ::toupper);
-  return s;
-}
-
 std::string FormId(const std::string& state, int i) {
-  return Upper(QPRTrim(state)) + QPRTrim(IndexForm(i));
+  return UpperAscii(QPRTrim(state)) + QPRTrim(IndexForm(i));
 }
 
 // Loads and answers -1 ("nothing found") when the tables cannot be had.
@@ -60,7 +56,8 @@ const StartupReset kStartupReset(ResetAPTableState);
 }  // namespace
 
 std::string APFileName(const std::string& state) {
-  return HomeDir() + SysCtlFld(18) + state + "AP" + SysCtlFld(7) + SysCtlFld(105);
+  return HomeDir() + SysCtlFld(kFldManagerCode) + state + "AP" + SysCtlFld(kFldFileSuffix) +
+         SysCtlFld(kFldSdVariant);
 }
 
 int LoadAPFile(const std::string& state) {

@@ -7,7 +7,7 @@
 #include "lib/system/sysctl.h"
 #include "lib/system/trace.h"
 #include "lib/taxdata/guidekey.h"
-#include "lib/system/startup.h"
+#include "lib/system/wiring.h"
 
 namespace {
 
@@ -26,13 +26,13 @@ GuideFileState& St() {
 std::string Trim(const std::string& s) { return QPRTrim(QPLTrim(s)); }
 
 int GuideOperation(const std::string& op) {
-  if (op == "=") return 5;
-  if (op == "+") return 6;
-  if (op == "-") return 7;
-  if (op == ">") return 8;
-  if (op == ">=" || op == "F") return 9;
-  if (op == "<") return 10;
-  if (op == "<=" || op == "L") return 11;
+  if (op == "=") return kOpGetEqual;
+  if (op == "+") return kOpGetNext;
+  if (op == "-") return kOpGetPrevious;
+  if (op == ">") return kOpGetGreater;
+  if (op == ">=" || op == "F") return kOpGetGreaterOrEqual;
+  if (op == "<") return kOpGetLess;
+  if (op == "<=" || op == "L") return kOpGetLessOrEqual;
   return -1;
 }
 
@@ -70,12 +70,13 @@ const StartupReset kStartupReset(ResetGuideFileState);
 }  // namespace
 
 int OpenBEFile(int mode, BEFileCtl& beFile, std::string& fileName, int openMode) {
-  if (fileName.empty() && mode != 1)
-    fileName = DataDir() + "BE" + SysCtlFld(8) + SysCtlFld(4) + ".BTV";
+  if (fileName.empty() && mode != kOpClose)
+    fileName =
+        DataDir() + "BE" + SysCtlFld(kFldCurrentEntity) + SysCtlFld(kFldCurrentGroup) + ".BTV";
   std::string key = fileName + " ";
   int len = 0;
   int status = BtrieveFar(mode, beFile.slot, nullptr, len, key, openMode);
-  if (mode == 0 && status == 0) beFile.fileName = fileName.substr(0, 30);
+  if (mode == kOpOpen && status == 0) beFile.fileName = fileName.substr(0, 30);
   return status;
 }
 
@@ -85,13 +86,13 @@ int GetBEGuide(BEFileCtl& beFile, BEGuide& guide, const std::string& op, int loc
   int operation = GuideOperation(op);
   int status = 0;
   int bias = 0;
-  if (!mode.empty() && mode[0] == 'K') bias = 50;
-  else if (lock == 1) bias = 100;
-  else if (lock == 2) bias = 200;
+  if (!mode.empty() && mode[0] == 'K') bias = kKeyOnly;
+  else if (lock == 1) bias = kWaitLock;
+  else if (lock == 2) bias = kNoWaitLock;
   s.lastMode = mode.empty() ? ' ' : mode[0];
   s.lastSlot = beFile.slot;
   if (operation < 0) {
-    status = 19001;  // no such operation
+    status = kBtvInvalidOp;  // no such operation
   } else {
     if (op == "F") SetBEKeyBounds("F", guide);
     if (op == "L") SetBEKeyBounds("L", guide);
@@ -108,16 +109,16 @@ int GetBEGuide(BEFileCtl& beFile, BEGuide& guide, const std::string& op, int loc
       int size = std::max<int>(static_cast<uint16_t>(GetLE16(head, 14)), 4);
       std::string rec(size, '\0');
       int plen = 4;
-      status = BtrieveFar(22, beFile.slot, rec.data(), plen, s.guideKey, 0);
+      status = BtrieveFar(kOpGetPosition, beFile.slot, rec.data(), plen, s.guideKey, 0);
       if (status == 0) {
         int rlen = size;
-        status = BtrieveFar(23 + bias, beFile.slot, rec.data(), rlen, s.guideKey, 0);
+        status = BtrieveFar(kOpGetDirect + bias, beFile.slot, rec.data(), rlen, s.guideKey, 0);
       }
       if (status == 0) BERecordBuffer() = rec;
     }
     if (status == 0) {
       if (op != "=") guide.CopyKeyFrom(found);
-      if (bias != 50) HeadToGuide(head, guide);
+      if (bias != kKeyOnly) HeadToGuide(head, guide);
     }
   }
   const int level = Trace().TraceLevel;
@@ -135,7 +136,7 @@ int PutBEGuide(BEFileCtl& beFile, BEGuide& guide, const std::string& mode) {
     if (BERecordBuffer().size() < static_cast<size_t>(kGuideHeadSize))
       BERecordBuffer().resize(kGuideHeadSize, '\0');
     PutLE16(BERecordBuffer(), 14, static_cast<int>(BERecordBuffer().size()));
-    status = WriteRecord(3, beFile);
+    status = WriteRecord(kOpUpdate, beFile);
   } else {
     // The guide is locked before it is rewritten: no-wait first, then waiting for the holder,
     // so a value written meanwhile by another workstation is not overwritten unseen.
@@ -155,12 +156,12 @@ int PutBEGuide(BEFileCtl& beFile, BEGuide& guide, const std::string& mode) {
     PackBEGuide(guide);
     status = lockedRead();
     if (status == 0) {
-      status = WriteRecord(3, beFile);
-    } else if (status == kBtvKeyNotFound || status == kBtvEndOfFile) {
+      status = WriteRecord(kOpUpdate, beFile);
+    } else if (BtvEndOfScan(status)) {
       s.guideKey = PackBEKey(guide);
-      status = WriteRecord(2, beFile);
+      status = WriteRecord(kOpInsert, beFile);
       // Inserted by another workstation since our read: update that guide instead.
-      if (status == 19005 && lockedRead() == 0) status = WriteRecord(3, beFile);
+      if (status == kBtvDuplicateKey && lockedRead() == 0) status = WriteRecord(kOpUpdate, beFile);
     }
   }
   const int level = Trace().TraceLevel;
@@ -175,17 +176,17 @@ int GetBERecord(BEFileCtl& beFile, std::string& entity, std::string& record,
   if (record.size() != static_cast<size_t>(kEntityRecordSize))
     record.resize(kEntityRecordSize, ' ');
   int bias = 0;
-  if (lock == 1) bias = 100;
-  else if (lock == 2) bias = 200;
+  if (lock == 1) bias = kWaitLock;
+  else if (lock == 2) bias = kNoWaitLock;
   else if (lock == 5) {
-    bias = 50;
+    bias = kKeyOnly;
     record[0] = 'E';
   }
   std::string o = op;
   std::transform(o.begin(), o.end(), o.begin(), ::toupper);
   int operation = GuideOperation(o);
   entity = PadStr(Trim(entity), "0", "L", 9);
-  if (operation < 0) return 19001;
+  if (operation < 0) return kBtvInvalidOp;
   if (o == "F") s.entityKey = "E" + std::string(9, '\0') + "    ";
   else if (o == "L") s.entityKey = "E" + std::string(9, '\xFF') + "    ";
   else if (o != "+" && o != "-") s.entityKey = Fit("E" + entity + "    ", kBEKeySize);

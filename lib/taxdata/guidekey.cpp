@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "lib/system/strnum.h"
-#include "lib/system/startup.h"
+#include "lib/system/wiring.h"
 
 namespace {
 

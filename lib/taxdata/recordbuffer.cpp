@@ -1,7 +1,7 @@
 #include "lib/taxdata/recordbuffer.h"
 
 #include "lib/taxdata/guidekey.h"
-#include "lib/system/startup.h"
+#include "lib/system/wiring.h"
 
 namespace {
 

@@ -1,15 +1,15 @@
 #include "lib/taxdata/records.h"
 
+#include "lib/system/leword.h"
+
 int16_t GetLE16(const std::string& s, size_t pos) {
   if (pos + 2 > s.size()) return 0;
-  return static_cast<int16_t>(static_cast<unsigned char>(s[pos]) |
-                              (static_cast<unsigned char>(s[pos + 1]) << 8));
+  return LeInt16At(s, pos);
 }
 
 void PutLE16(std::string& s, size_t pos, int value) {
   if (pos + 2 > s.size()) s.resize(pos + 2, '\0');
-  s[pos] = static_cast<char>(value & 0xFF);
-  s[pos + 1] = static_cast<char>((value >> 8) & 0xFF);
+  PutLeWord(s, pos, value);
 }
 
 int ByteAt(const std::string& s, size_t pos) {

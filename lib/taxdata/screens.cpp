@@ -1,17 +1,16 @@
 #include "lib/taxdata/screens.h"
 
-#include <sys/stat.h>
-
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 
 #include "lib/system/btrieve.h"
 #include "lib/system/sysctl.h"
+#include "lib/system/text.h"
 #include "lib/taxdata/sdcache.h"
 #include "platform/dos/basicfile.h"
-#include "platform/dos/path.h"
-#include "lib/system/startup.h"
+#include "platform/dos/hostinfo.h"
+#include "lib/system/wiring.h"
 
 namespace {
 
@@ -34,14 +33,11 @@ ScreenState& St() {
 // short fixed text so that it fits beside a store's page; empty when it cannot be told, and then
 // the stores are not used.
 std::string SourceStamp() {
-  std::string host;
-  struct stat st;
-  if (St().sdFileName.empty() || dos::Resolve(St().sdFileName, host) != 0 ||
-      stat(host.c_str(), &st) != 0)
-    return "";
-  const std::string id = std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino) + ":" +
-                         std::to_string(st.st_size) + ":" + std::to_string(st.st_mtim.tv_sec) +
-                         "." + std::to_string(st.st_mtim.tv_nsec);
+  dos::HostFileInfo st;
+  if (St().sdFileName.empty() || !dos::HostFileInfoOf(St().sdFileName, st)) return "";
+  const std::string id = std::to_string(st.device) + ":" + std::to_string(st.inode) + ":" +
+                         std::to_string(st.size) + ":" + std::to_string(st.modifiedSeconds) +
+                         "." + std::to_string(st.modifiedNanoseconds);
   uint64_t h = 1469598103934665603ULL;
   for (unsigned char c : id) {
     h ^= c;
@@ -127,9 +123,9 @@ bool ParseDisplay(const std::string& rec, const ScreenHeader& h) {
 
 int Load(ScreenHeader& header, int sdSlot, int lock, int& kind) {
   ScreenState& s = St();
-  const int bias = lock == 1 ? 100 : (lock == 2 ? 200 : 0);
+  const int bias = lock == 1 ? kWaitLock : (lock == 2 ? kNoWaitLock : 0);
   bool fromCache = false;
-  if (lock == 0 && kind != 4 && atoi(SysCtlFld(99).c_str()) > 0 &&
+  if (lock == 0 && kind != 4 && atoi(SysCtlFld(kFldEmsPages).c_str()) > 0 &&
       (SdfCacheTried() ? SdfCacheReady() : OpenSdfCache(SourceStamp())) && header.state == "FD") {
     int store = 0, offset = 0;
     if (SdfCacheLookup(header.screenNo, store, offset)) {
@@ -148,14 +144,14 @@ int Load(ScreenHeader& header, int sdSlot, int lock, int& kind) {
       key[3] = 'z';
       std::string probe(80, '\0');
       len = 80;
-      int status = BtrieveFar(8 + 50, slot, probe.data(), len, key, 0);
+      int status = BtrieveFar(kOpGetGreater + kKeyOnly, slot, probe.data(), len, key, 0);
       if (status != 0) return status;
       key = key.substr(0, 3) + "F ";
       kind = 1;
     }
     std::string head(80, '\0');
     len = 80;
-    int status = BtrieveFar(5 + bias, slot, head.data(), len, key, 0);
+    int status = BtrieveFar(kOpGetEqual + bias, slot, head.data(), len, key, 0);
     if (status == kBtvBufferTooShort) status = 0;
     if (status != 0) return status;
     ParseHead(head, header);
@@ -163,10 +159,10 @@ int Load(ScreenHeader& header, int sdSlot, int lock, int& kind) {
       if (!CountsFit(header)) return kDamagedScreenDefinition;
       std::string rec(header.recordLength, '\0');
       int plen = 4;
-      status = BtrieveFar(22, slot, rec.data(), plen, key, 0);
+      status = BtrieveFar(kOpGetPosition, slot, rec.data(), plen, key, 0);
       if (status == 0) {
         int rlen = header.recordLength;
-        status = BtrieveFar(23 + bias, slot, rec.data(), rlen, key, 0);
+        status = BtrieveFar(kOpGetDirect + bias, slot, rec.data(), rlen, key, 0);
         if (status == kBtvBufferTooShort) status = 0;
       }
       if (status != 0) return status;
@@ -186,7 +182,7 @@ int Load(ScreenHeader& header, int sdSlot, int lock, int& kind) {
     if (!CountsFit(header)) return kDamagedScreenDefinition;
     std::string rec(header.recordLength, '\0');
     int len = header.recordLength;
-    int status = BtrieveFar(5 + bias, slot, rec.data(), len, key, 0);
+    int status = BtrieveFar(kOpGetEqual + bias, slot, rec.data(), len, key, 0);
     if (status == kBtvBufferTooShort) status = 0;
     if (status != 0) return status;
     if (!ParseDisplay(rec, header)) return kDamagedScreenDefinition;
@@ -207,9 +203,9 @@ const StartupReset kStartupReset(ResetScreenState);
 }  // namespace
 
 std::string RamDrivePath(int dirKind, const std::string& name) {
-  const char* ram = getenv("VORNERAM");
-  if (ram && *ram) {
-    const std::string path = std::string(1, ram[0]) + ":\\" + name;
+  const std::string ram = EnvText("VORNERAM");
+  if (!ram.empty()) {
+    const std::string path = ram.substr(0, 1) + ":\\" + name;
     if (basic::FileExists(path)) return path;
   }
   if (dirKind == 59 || dirKind == 53) return WorkDir() + name;
@@ -217,21 +213,22 @@ std::string RamDrivePath(int dirKind, const std::string& name) {
 }
 
 std::string SDFileName() {
-  const std::string variant = SysCtlFld(105);
+  const std::string variant = SysCtlFld(kFldSdVariant);
   std::string name;
   if (!variant.empty())
-    name = SysCtlFld(18) + SysCtlFld(17) + "SD" + variant.substr(1) + "." + SysCtlFld(7);
+    name = SysCtlFld(kFldManagerCode) + SysCtlFld(kFldCurrentState) + "SD" + variant.substr(1) +
+           "." + SysCtlFld(kFldFileSuffix);
   else
-    name = SysCtlFld(18) + "FSSD" + SysCtlFld(7) + ".BTV";
+    name = SysCtlFld(kFldManagerCode) + "FSSD" + SysCtlFld(kFldFileSuffix) + ".BTV";
   return RamDrivePath(0, name);
 }
 
 int OpenSDFile(int mode, SDFileCtl& sdFile, std::string& fileName, int openMode) {
-  if (fileName.empty() && mode != 1) fileName = SDFileName();
+  if (fileName.empty() && mode != kOpClose) fileName = SDFileName();
   std::string key = fileName + " ";
   int len = 0;
   const int status = BtrieveFar(mode, sdFile.slot, nullptr, len, key, openMode);
-  if (mode == 0 && status == 0) {
+  if (mode == kOpOpen && status == 0) {
     sdFile.fileName = fileName.substr(0, 30);
     St().sdFileName = fileName;
   }

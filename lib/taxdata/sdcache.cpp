@@ -3,9 +3,10 @@
 #include <cstdlib>
 
 #include "lib/system/sysctl.h"
+#include "lib/system/text.h"
 #include "lib/system/trace.h"
 #include "platform/ems/handles.h"
-#include "lib/system/startup.h"
+#include "lib/system/wiring.h"
 
 namespace {
 
@@ -24,8 +25,7 @@ SdfCacheState& St() {
 }
 
 std::string Station() {
-  const char* w = getenv("WSID");
-  std::string id = w ? w : "";
+  std::string id = EnvText("WSID");
   if (id.size() < 2) id.resize(2, ' ');
   return id;
 }
@@ -90,7 +90,7 @@ bool OpenSdfCache(const std::string& sourceStamp) {
   s.opened = true;
   if (sourceStamp.empty()) return false;
   if (s.limit == 0) {
-    const int field = atoi(SysCtlFld(99).c_str());
+    const int field = atoi(SysCtlFld(kFldEmsPages).c_str());
     s.limit = field < 0 ? 0 : field;
   }
   if (s.limit <= 0) return false;

@@ -4,9 +4,10 @@
 
 #include "lib/system/dosfile.h"
 #include "lib/system/sysctl.h"
+#include "lib/system/text.h"
 #include "lib/system/trace.h"
 #include "platform/dos/basicfile.h"
-#include "lib/system/startup.h"
+#include "lib/system/wiring.h"
 
 using clpages::Fit;
 
@@ -19,12 +20,6 @@ PlainCodeListState g_state;
 
 std::string ProcName() { return std::string(kModule) + "/SetCodeList%"; }
 
-// Trailing blanks and zero bytes go.
-std::string RTrim(std::string s) {
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\0')) s.pop_back();
-  return s;
-}
-
 // A run-time error inside the store: recorded and traced, and it becomes the status.
 void Trap(const std::string& where, int err, int& status) {
   TrapError(where, err, 0, status);
@@ -36,7 +31,7 @@ void EmptyPage() { g_state.EmptyPage(); }
 void NewPage(int first, int size) { g_state.NewPage(first, size, 1); }
 
 int OpenWorkFile(PlainCodeListSlot& s) {
-  std::string name = RTrim(s.path);
+  std::string name = RTrimBlanksAndZeros(s.path);
   int mode = kWorkFileMode;
   int recLen = 0;
   int fileNo = 0;
@@ -272,27 +267,22 @@ int OwnOp(int op, int slot, std::string& code, std::string& mark, std::string& d
 
 PlainCodeListState& PlainCodeLists() { return g_state; }
 
-void ResetCodeListState() {
-  CodeListReport report = g_state.report;
-  g_state = PlainCodeListState{};
-  g_state.report = report;
-}
+void ResetPlainCodeListState() { g_state = PlainCodeListState{}; }
 
 // Start-up brings this module back to its start.
 namespace {
-const StartupReset kStartupReset(ResetCodeListState);
+const StartupReset kStartupReset(ResetPlainCodeListState);
 }  // namespace
 
-void SetCodeListReport(CodeListReport report) { g_state.report = report; }
-
-int SetCodeList(int op, std::string& code, std::string& mark, std::string& desc, int& index,
-                int& listSlot) {
+int PlainSetCodeList(int op, std::string& code, std::string& mark, std::string& desc, int& index,
+                     int& listSlot) {
   Trace().ModuleTraceName = ProcName();
   if (Trace().TraceLevel >= kTraceErrors) ProcTraceMod();
   int slot = 0;
   int st = clpages::RunOp(Store(), op, code, mark, desc, index, listSlot, slot);
   if (st != 0 && st != kCodeListBeyond) {
-    clpages::ReportFailure(g_state.report, slot, op, index, "", st, ProcName());
+    clpages::ReportFailure(Wired<CodeListHooks>().programException, slot, op, index, "", st,
+                           ProcName());
   }
   return st;
 }

@@ -2,7 +2,7 @@
 // and per slot a work file TempDir + "WKSEL" + slot digit + WSID + ".TMP" of 102-byte records
 // (record n at byte (n - 1) * 102). Pick lists and programs reach it only through SetCodeList;
 // the record-manager store (codelist_btv.h) answers the same operations with the same results,
-// and a program links one of the two (library lib_ui_codelist or lib_ui_codelist_btv).
+// and a program chooses one of the two at start-up (CodeListHooks::store, below).
 #pragma once
 #include <string>
 #include <vector>
@@ -31,20 +31,37 @@ enum CodeListOp {
   kCLDeleteCode = 18,
 };
 
-// The store's one entry point. listSlot is the slot field of the list's ListControl (in/out);
-// code, mark, desc and index are in/out as each operation says.
+// Which store a program's code lists live in.
+enum CodeListStoreKind {
+  kCodeListDosFile = 0,        // plain DOS work files (this header)
+  kCodeListRecordManager = 1,  // record-manager work files (codelist_btv.h)
+};
+
+// The code-list area's wiring (lib/system/wiring.h: Wire(CodeListHooks{...})), chosen once at
+// start-up: the store, the message box of a failing page load of the record-manager store and
+// the program-exception report of a failing operation of either store. Null members use the
+// message box (ShowMessage) and the program-exception handler (ProgramException).
+using CodeListReport = clpages::Report;
+struct CodeListHooks {
+  CodeListStoreKind store = kCodeListDosFile;
+  int (*showMessage)(const std::string& text) = nullptr;
+  CodeListReport programException = nullptr;
+};
+
+// The store's one entry point, answered by the wired store. listSlot is the slot field of the
+// list's ListControl (in/out); code, mark, desc and index are in/out as each operation says.
 int SetCodeList(int op, std::string& code, std::string& mark, std::string& desc, int& index,
                 int& listSlot);
 
-// Program start-up: every slot free, no page (work files are left where they are).
+// Program start-up: every slot of both stores free, no page (work files are left where they
+// are).
 void ResetCodeListState();
 
-// Where the store's failure report goes. Null: the program-exception handler.
-// Kept by ResetCodeListState.
-using CodeListReport = clpages::Report;
-void SetCodeListReport(CodeListReport report);
+// --- The plain store's own entry points and state, for its tests ---
 
-// --- The plain store's own state, for its tests ---
+int PlainSetCodeList(int op, std::string& code, std::string& mark, std::string& desc, int& index,
+                     int& listSlot);
+void ResetPlainCodeListState();
 
 using PlainCodeListEntry = clpages::Entry;
 // The 102-byte record of an entry and back.
@@ -59,7 +76,6 @@ using PlainCodeListSlot = clpages::Slot;
 // The page (page, pageFirst, pageOwner, loadedList) and the nine slots.
 struct PlainCodeListState : clpages::Pages {
   PlainCodeListSlot slots[kCodeListSlots + 1];  // 1..9
-  CodeListReport report = nullptr;
   long pageReads = 0;  // pages read from work files (the pick-list benchmark counts them)
 };
 

@@ -3,35 +3,33 @@
 #include <algorithm>
 #include <utility>
 
-#include "lib/calc/btvcreate.h"
+#include "lib/system/btvcreate.h"
 #include "lib/system/btrieve.h"
+#include "lib/system/leword.h"
 #include "lib/system/sysctl.h"
+#include "lib/system/text.h"
 #include "lib/system/trace.h"
 #include "lib/ui/dialogs.h"
 #include "platform/dos/basicfile.h"
-#include "lib/system/startup.h"
+#include "lib/system/wiring.h"
 
 namespace {
 
 constexpr const char* kModule = "LWUISCLB";
 constexpr const char* kSelectModule = "LWUISELC";
-constexpr int kOpOpen = 0, kOpClose = 1, kOpInsert = 2, kOpUpdate = 3, kOpDelete = 4;
-constexpr int kOpGetEqual = 5, kOpGetNext = 6, kOpGetGreaterEq = 9, kOpGetLast = 13;
-constexpr int kOpGetFirstKey = 62, kOpGetNextKey = 56;
-constexpr int kOpenAccelerated = -1;
-constexpr int kDuplicateKey = 19005;
+// Key-order walks read keys only.
+constexpr int kOpGetFirstKey = kOpGetFirst + kKeyOnly;
+constexpr int kOpGetNextKey = kOpGetNext + kKeyOnly;
 
 CodeListState g_state;
 
 using clpages::Fit;
-using clpages::Word;
 
-std::string RTrim(std::string s) { return clpages::RTrimBlanks(std::move(s)); }
 
-bool Benign(int st) { return st == kBtvKeyNotFound || st == kBtvEndOfFile; }
+bool Benign(int st) { return BtvEndOfScan(st); }
 
 int Show(const std::string& text) {
-  if (g_state.hooks.showMessage) return g_state.hooks.showMessage(text);
+  if (auto show = Wired<CodeListHooks>().showMessage) return show(text);
   return ShowMessage(text);
 }
 
@@ -45,8 +43,8 @@ void EmptyPage() { g_state.EmptyPage(); }
 void NewPage(int first, int size) { g_state.NewPage(first, size); }
 
 std::string KeyOf(const CodeListSlot& s, const std::string& code, int entryNo) {
-  if (s.seqSearch == 0) return Fit(code, kCodeListCodeLen) + Word(entryNo);
-  return Word(entryNo);
+  if (s.seqSearch == 0) return Fit(code, kCodeListCodeLen) + LeWord(entryNo);
+  return LeWord(entryNo);
 }
 
 // One record call on the slot's work file; key is the key buffer in and out.
@@ -68,7 +66,7 @@ int WritePage(CodeListSlot& s, int last) {
     std::string data = EncodeCodeListEntry(e);
     std::string key = KeyOf(s, e.code, e.entryNo);
     st = Rec(kOpInsert, s, data, key);
-    if (st == kDuplicateKey) st = 0;
+    if (st == kBtvDuplicateKey) st = 0;
   }
   return st;
 }
@@ -95,8 +93,7 @@ int Reopen(CodeListSlot& s) {
   st = BtStat(s.fileNo, g_state.stat);
   if (st != 0) return st;
   const std::string& b = g_state.stat;
-  s.count = static_cast<int>(static_cast<unsigned char>(b[6]) |
-                             (static_cast<unsigned char>(b[7]) << 8));
+  s.count = LeWordAt(b, 6);
   s.seqSearch = static_cast<unsigned char>(b[16 + 10]);
   std::string key = s.seqSearch == 0 ? std::string(14, '\0') : std::string(2, '\0');
   return Rec(kOpGetLast, s, g_state.scratch, key);
@@ -221,7 +218,7 @@ int Delete(int slot) {
   CodeListSlot& s = g_state.slots[slot];
   int st = 0;
   if (s.state == 2) CloseWorkFile(s);
-  std::string path = RTrim(s.path);
+  std::string path = RTrimBlanks(s.path);
   if (!path.empty() && basic::FileExists(path)) st = basic::Kill(path);
   s.state = s.count = s.marked = s.twoPart = s.descLen = 0;
   if (g_state.pageOwner == slot) EmptyPage();
@@ -268,8 +265,8 @@ int Search(int slot, std::string& code, std::string& mark, std::string& desc, in
     }
   }
   if (s.state != 2) return 0;
-  std::string key = wanted + Word(0);
-  st = Rec(kOpGetGreaterEq, s, g_state.scratch, key);
+  std::string key = wanted + LeWord(0);
+  st = Rec(kOpGetGreaterOrEqual, s, g_state.scratch, key);
   if (st == 0 && g_state.scratch.compare(0, kCodeListCodeLen, wanted) == 0) {
     CodeListEntry found = DecodeCodeListEntry(g_state.scratch);
     clpages::ReturnTexts(s, found, code, mark, desc);
@@ -285,8 +282,8 @@ int DeleteByCode(int slot, const std::string& code) {
   if (s.state != 2) return kCodeListBadCall;
   if (s.seqSearch != 0) return 0;  // entry-numbered lists have no code key
   std::string wanted = Fit(code, kCodeListCodeLen);
-  std::string key = wanted + Word(0);
-  int st = Rec(kOpGetGreaterEq, s, g_state.scratch, key);
+  std::string key = wanted + LeWord(0);
+  int st = Rec(kOpGetGreaterOrEqual, s, g_state.scratch, key);
   if (st == 0 && g_state.scratch.compare(0, kCodeListCodeLen, wanted) == 0) {
     bool wasMarked = g_state.scratch[26] == kCodeListMarked;
     st = Rec(kOpDelete, s, g_state.scratch, key);
@@ -339,18 +336,12 @@ int OwnOp(int op, int slot, std::string& code, std::string& mark, std::string& d
 
 CodeListState& CodeLists() { return g_state; }
 
-void ResetCodeListState() {
-  CodeListHooks hooks = g_state.hooks;
-  g_state = CodeListState{};
-  g_state.hooks = hooks;
-}
+void ResetBtvCodeListState() { g_state = CodeListState{}; }
 
 // Start-up brings this module back to its start.
 namespace {
-const StartupReset kStartupReset(ResetCodeListState);
+const StartupReset kStartupReset(ResetBtvCodeListState);
 }  // namespace
-
-void SetCodeListReport(CodeListReport report) { g_state.hooks.programException = report; }
 
 int CreateCLFile(int op, int slot) {
   TraceEntry(std::string(kModule) + "/CreateCLFile%");
@@ -381,10 +372,10 @@ int LoadCodeList(int index, int slot) {
       st = Rec(kOpGetFirstKey, s, data, key);
       for (int i = 1; st == 0 && i < index; ++i) st = Rec(kOpGetNextKey, s, data, key);
     } else {
-      key = Word(index);
+      key = LeWord(index);
     }
     std::string data;
-    if (st == 0) st = Rec(kOpGetGreaterEq, s, data, key);
+    if (st == 0) st = Rec(kOpGetGreaterOrEqual, s, data, key);
     size_t place = 0;
     while (st == 0 && place < g_state.page.size()) {
       g_state.page[place++] = DecodeCodeListEntry(data);
@@ -404,13 +395,13 @@ int LoadCodeList(int index, int slot) {
   return st;
 }
 
-int SetCodeList(int op, std::string& code, std::string& mark, std::string& desc, int& index,
-                int& listSlot) {
+int BtvSetCodeList(int op, std::string& code, std::string& mark, std::string& desc, int& index,
+                   int& listSlot) {
   TraceEntry(std::string(kModule) + "/SetCodeList%");
   int slot = 0;
   int st = clpages::RunOp(Store(), op, code, mark, desc, index, listSlot, slot);
   if (st != 0 && st != kCodeListBeyond) {
-    clpages::ReportFailure(g_state.hooks.programException, slot, op, index,
+    clpages::ReportFailure(Wired<CodeListHooks>().programException, slot, op, index,
                            " key=" + g_state.lastKey, st, std::string(kModule) + "/SetCodeList%");
   }
   return st;

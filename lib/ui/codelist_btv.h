@@ -8,7 +8,7 @@
 #include <vector>
 
 // The interface both stores share: constants, operation codes, SetCodeList, ResetCodeListState
-// and SetCodeListReport.
+// and the area's wiring (CodeListHooks).
 #include "lib/ui/codelist.h"
 
 // One entry as kept in the page and in the work file.
@@ -21,25 +21,20 @@ inline CodeListEntry DecodeCodeListEntry(const std::string& rec) {
 // seqSearch: 1 keyed by entry number (pick lists scan), 0 keyed by code.
 using CodeListSlot = clpages::Slot;
 
-// Where the store's reports go: the message box of a failing page load and the
-// program-exception report of a failing operation (also set by SetCodeListReport). Null members
-// use the message box (ShowMessage) and the program-exception handler (ProgramException);
-// ResetCodeListState keeps them.
-struct CodeListHooks {
-  int (*showMessage)(const std::string& text) = nullptr;
-  CodeListReport programException = nullptr;
-};
-
 // The page (page, pageFirst, pageOwner, loadedList), the nine slots and the working storage.
 struct CodeListState : clpages::Pages {
   CodeListSlot slots[kCodeListSlots + 1];  // 1..9
   std::string lastKey;  // the key buffer last used, for the failure report
   std::string scratch = std::string(kCodeListEntryLen, ' ');
   std::string stat;
-  CodeListHooks hooks;
 };
 
 CodeListState& CodeLists();
+
+// This store's own entry points (SetCodeList calls them when the program chose this store).
+int BtvSetCodeList(int op, std::string& code, std::string& mark, std::string& desc, int& index,
+                   int& listSlot);
+void ResetBtvCodeListState();
 
 // Creates (replacing any old one) and opens the work file of slot: op 3 keyed by code, any
 // other op keyed by entry number.

@@ -4,7 +4,9 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "lib/system/leword.h"
 #include "lib/system/sysctl.h"
+#include "lib/system/text.h"
 #include "lib/system/trace.h"
 #include "lib/ui/exception.h"
 #include "lib/ui/screen_output.h"
@@ -21,20 +23,8 @@ std::string Fit(const std::string& text, size_t width) {
   return s;
 }
 
-std::string Word(int v) {
-  std::string s(2, '\0');
-  s[0] = static_cast<char>(v & 0xFF);
-  s[1] = static_cast<char>((v >> 8) & 0xFF);
-  return s;
-}
-
-std::string RTrimBlanks(std::string s) {
-  while (!s.empty() && s.back() == ' ') s.pop_back();
-  return s;
-}
-
 std::string EncodeEntry(const Entry& e) {
-  return Fit(e.code, kCodeLen) + Word(e.entryNo) + Fit(e.display, kCodeLen) +
+  return Fit(e.code, kCodeLen) + LeWord(e.entryNo) + Fit(e.display, kCodeLen) +
          std::string(1, e.mark) + Fit(e.desc, kDescLen);
 }
 
@@ -43,8 +33,7 @@ Entry DecodeEntry(const std::string& recIn) {
   rec.resize(kEntryLen, ' ');
   Entry e;
   e.code = rec.substr(0, kCodeLen);
-  e.entryNo = static_cast<int16_t>(static_cast<unsigned char>(rec[12]) |
-                                   (static_cast<unsigned char>(rec[13]) << 8));
+  e.entryNo = LeInt16At(rec, 12);
   e.display = rec.substr(14, kCodeLen);
   e.mark = rec[26];
   e.desc = rec.substr(27, kDescLen);
@@ -87,8 +76,7 @@ int FreeSlot(const Slot* slots) {
 bool GoodSlot(int slot) { return slot >= 1 && slot <= kSlots; }
 
 std::string WorkFilePath(int slot, const std::string& ext, bool& fits) {
-  const char* wsid = std::getenv("WSID");
-  std::string path = TempDir() + "WKSEL" + std::to_string(slot) + (wsid ? wsid : "") + ext;
+  std::string path = TempDir() + "WKSEL" + std::to_string(slot) + EnvText("WSID") + ext;
   fits = path.size() <= static_cast<size_t>(kPathLen);
   return path;
 }

@@ -56,9 +56,6 @@ struct Pages {
 
 // text cut or blank-padded to width.
 std::string Fit(const std::string& text, size_t width);
-// The 16-bit little-endian word of v.
-std::string Word(int v);
-std::string RTrimBlanks(std::string s);
 
 // Entries per page for a requested size; -1 when even a pick list's rows do not fit.
 int PageSizeFor(int requested);

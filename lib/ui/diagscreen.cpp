@@ -2,12 +2,14 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 
 #include "lib/system/btrieve.h"
 #include "lib/system/dosfile.h"
 #include "lib/system/sysctl.h"
 #include "lib/system/trace.h"
+#include "lib/system/wiring.h"
 #include "lib/ui/screen_output.h"
 #include "platform/device/critical_error.h"
 #include "platform/ems/handles.h"
@@ -39,22 +41,31 @@ struct Installer {
 
 }  // namespace
 
-void InstallDiagnosticScreen() { ScreenOutput().showDiagnosticScreen = &ShowDiagnosticScreen; }
+void InstallDiagnosticScreen() {
+  Wired<DiagnosticHooks>().showDiagnosticScreen = &ShowDiagnosticScreen;
+}
 
 std::string DiagnosticMemoryFigures() {
-  // No fixed far heap or string pool here: each reports the memory the system has available.
-  long avail = sysconf(_SC_AVPHYS_PAGES) * sysconf(_SC_PAGESIZE);
-  std::string mem = NumText(avail);
+  // No fixed far heap or string pool here: each reports the memory the system has available,
+  // but no more than the old program could have had (conventional memory below 640 KB, one
+  // 64 KB segment for a string area or the stack). The host's own figures would run to ten
+  // digits each and push the expanded-memory items out of the panel's field.
+  constexpr long kConventionalMemory = 655360;
+  constexpr long kSegment = 65535;
+  long avail = std::max(0L, sysconf(_SC_AVPHYS_PAGES) * sysconf(_SC_PAGESIZE));
+  std::string far = NumText(std::min(avail, kConventionalMemory));
+  std::string str = NumText(std::min(avail, kSegment));
+  std::string stack = NumText(std::clamp(FreeStackBytes(), 0L, kSegment));
   int ems = EmsPageCount();
   int free = ems - EmsPagesInUse();
-  return mem + "/" + mem + "|" + mem + "/" + mem + "/" + NumText(FreeStackBytes()) + "/" +
-         SysCtlFld(99) + "|" + (ems > 0 ? NumText(free < 0 ? 0 : free) : std::string("noEMM"));
+  return far + "/" + str + "|" + str + "/" + str + "/" + stack + "/" + SysCtlFld(kFldEmsPages) + "|" +
+         (ems > 0 ? NumText(free < 0 ? 0 : free) : std::string("noEMM"));
 }
 
 void ShowOtherInformation(int row) {
   std::string rule(31, static_cast<char>(196));
   Put(row, 1, 80, 1, rule + " Other Information " + rule);
-  Put(row, 2, 11, 7, " Rel:" + SysCtlFld(1));
+  Put(row, 2, 11, 7, " Rel:" + SysCtlFld(kFldRelease));
   const TraceState& t = Trace();
   const device::LastDeviceError& dev = device::LastDevice();
   const char* labels[5] = {"LAST DOSFile ERR/FILE", "LAST BTRIEVE ERR/FILE", "LAST RUNTIME ERR(DEV)",

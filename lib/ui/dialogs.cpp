@@ -4,6 +4,7 @@
 #include <cctype>
 
 #include "lib/system/sysctl.h"
+#include "lib/system/text.h"
 #include "lib/ui/helpview.h"
 #include "lib/ui/keytable.h"
 #include "lib/ui/lineedit.h"
@@ -17,15 +18,7 @@ namespace {
 [[maybe_unused]] constexpr const char* kModuleName = "LWUIDLGS";
 
 // Values the dialog keys hand back.
-constexpr int kValUp = kbd::kScanUp;
-constexpr int kValLeft = kbd::kScanLeft;
-constexpr int kValDown = kbd::kScanDown;
-constexpr int kValRight = kbd::kScanRight;
-constexpr int kValTab = 9;
-constexpr int kValShiftTab = kbd::kScanTab;
-constexpr int kValEnter = 13;
-constexpr int kValEsc = 27;
-constexpr int kValHelp = kbd::kScanF1;
+constexpr int kValHelp = kValF1;
 
 std::vector<std::string> SplitLines(const std::string& text) {
   std::vector<std::string> lines;
@@ -39,12 +32,7 @@ std::vector<std::string> SplitLines(const std::string& text) {
   return lines;
 }
 
-std::string Upper(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return s;
-}
-
-bool IsCancel(const std::string& label) { return Upper(label) == "CANCEL"; }
+bool IsCancel(const std::string& label) { return UpperAscii(label) == "CANCEL"; }
 
 void Write(int row, int col, int cls, const std::string& text) {
   DisplayField(row, col, static_cast<int>(text.size()), cls, kShowPlain, "", text);
@@ -193,7 +181,7 @@ int ShowMessage(const std::string& text) {
 
 std::string AskYesNo(const std::string& prompt, const std::string& valid,
                      const std::string& defaultAnswer) {
-  if (valid == "YN" && SysCtlFld(6) != "QV") {
+  if (valid == "YN" && SysCtlFld(kFldProductCode) != "QV") {
     int top = 0, bottom = 0, left = 0, right = 0;
     MessageBoxStyle style{0, 0, ""};
     bool cancelFirst = defaultAnswer == "N";
@@ -212,12 +200,12 @@ std::string AskYesNo(const std::string& prompt, const std::string& valid,
   Write(row, 2, 4, prompt);
   int col = std::min(80, 2 + static_cast<int>(prompt.size()) + 1);
   std::string def = defaultAnswer.substr(0, 1);
-  std::string wanted = Upper(valid);
+  std::string wanted = UpperAscii(valid);
   std::string answer;
   for (;;) {
     DisplayField(row, col, 1, 2, kShowPlain, "", def);
     int key = 0;
-    answer = Upper(InputField(row, col, 1, 3, kShowPlain, "U", key));
+    answer = UpperAscii(InputField(row, col, 1, 3, kShowPlain, "U", key));
     if (key != 0) {
       scr::Beep();
       continue;

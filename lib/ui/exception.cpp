@@ -7,6 +7,7 @@
 #include "lib/system/dosfile.h"
 #include "lib/system/startup.h"
 #include "lib/system/sysctl.h"
+#include "lib/system/text.h"
 #include "lib/system/trace.h"
 #include "lib/ui/diagscreen.h"
 #include "lib/ui/helpview.h"
@@ -34,11 +35,6 @@ void KeyLine(const std::string& text) {
 
 double Val(const std::string& s) { return std::strtod(s.c_str(), nullptr); }
 
-std::string Env(const char* name) {
-  const char* v = std::getenv(name);
-  return v ? v : "";
-}
-
 void Today(std::string& date, std::string& time) {
   std::time_t now = std::time(nullptr);
   std::tm tm{};
@@ -61,9 +57,9 @@ void AppendBatchReport(const std::string& exception, int status, const std::stri
     }
     OpenCloseDOSFile(kDosFileClose, fileNo, name, mode, recLen, 0);
   }
-  std::string id = SysCtlFld(98);
+  std::string id = SysCtlFld(kFldBatchRunId);
   id.resize(6, ' ');
-  SetSysCtlFld(98, id.substr(0, 4) + "1" + id.substr(5, 1), "W");
+  SetSysCtlFld(kFldBatchRunId, id.substr(0, 4) + "1" + id.substr(5, 1), "W");
 }
 
 // Shows the exception help; true when it could be shown.
@@ -73,12 +69,10 @@ bool ShowExceptionHelp(int status) {
   return variant == 0;
 }
 
+// The user ends the program from its exception screen: that is an end after a failure.
 [[noreturn]] void Quit() {
-  if (!SysCtl().ReturnProgram.empty()) {
-    std::string why;
-    RunProgramInPlace(SysCtl().ReturnProgram, {}, why);  // returns only when it failed
-  }
-  std::exit(0);
+  std::string name = Trace().ProcTraceName.empty() ? "kelbry" : Trace().ProcTraceName;
+  std::exit(EndProgram(name, true));
 }
 
 }  // namespace
@@ -89,10 +83,10 @@ std::string ExceptionHelpId(int status) {
   return buf;
 }
 
-std::string ExceptionHelpFile() { return SysDir() + "LWFSEH" + SysCtlFld(7); }
+std::string ExceptionHelpFile() { return SysDir() + "LWFSEH" + SysCtlFld(kFldFileSuffix); }
 
 std::string BatchExceptionLogName() {
-  return SysDir() + "WK" + SysCtlFld(98).substr(0, 4) + "__.TMP";
+  return SysDir() + "WK" + SysCtlFld(kFldBatchRunId).substr(0, 4) + "__.TMP";
 }
 
 std::vector<std::string> BatchExceptionReport(const std::string& exception, int status,
@@ -103,8 +97,9 @@ std::vector<std::string> BatchExceptionReport(const std::string& exception, int 
       "results of your request:",
       "PROGRAM EXCEPTION:    " + exception,
       "STATUS CODE:          " + NumText(status) + " " + " MODULE: " + module,
-      "GROUP/TIN IN PROCESS: " + DataDir().substr(0, 2) + SysCtlFld(8) + "/" + SysCtlFld(3),
-      date + " " + time + "  WS" + Env("WSID"),
+      "GROUP/TIN IN PROCESS: " + DataDir().substr(0, 2) + SysCtlFld(kFldCurrentEntity) + "/" +
+          SysCtlFld(kFldEntityFedId),
+      date + " " + time + "  WS" + EnvText("WSID"),
   };
 }
 
@@ -121,7 +116,7 @@ void ShowExceptionScreen(const std::string& exception, int status, const std::st
   Put(21, 29, 1, "PRESS ENTER TO EXIT");
   Put(18, 3, 1, "Please press Shift-PrtSc to make a copy of this screen.  Have that printout");
   Put(19, 3, 1, "available along with your customer number when you call the Customer");
-  Put(20, 3, 1, SysCtlFld(6) == "QV" ? kSupportLineQV : kSupportLineOther);
+  Put(20, 3, 1, SysCtlFld(kFldProductCode) == "QV" ? kSupportLineQV : kSupportLineOther);
   KeyLine("Enter=Exit  F1=Redisplay Help");
   DisplayField(6, 23, 50, 7, kShowPlain, "", exception.substr(0, 50));
   DisplayField(7, 3, 70, 7, kShowPlain, "", exception.size() > 50 ? exception.substr(50, 70) : "");
@@ -134,7 +129,7 @@ int ProgramException(const std::string& exception, int status, const std::string
   scr::Beep();
   scr::Beep();
   ShowExceptionScreen(exception, status, module);
-  if (Val(SysCtlFld(98)) != 0) {
+  if (Val(SysCtlFld(kFldBatchRunId)) != 0) {
     AppendBatchReport(exception, status, module);
   } else {
     bool help = ShowExceptionHelp(status);

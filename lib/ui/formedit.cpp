@@ -4,24 +4,21 @@
 #include <cctype>
 
 #include "lib/system/strnum.h"
+#include "lib/system/text.h"
 #include "lib/system/trace.h"
 #include "lib/ui/dialogs.h"
 #include "lib/ui/keytable.h"
 #include "lib/ui/lineedit.h"
 #include "lib/ui/screen_output.h"
 #include "platform/screen/screen.h"
-#include "lib/system/startup.h"
+#include "lib/system/wiring.h"
 
 namespace {
 
 constexpr const char* kModule = "LWUIFRME";
 
-// Key values of the form.
-constexpr int kKeyEnterChar = 13, kKeyTab = 9, kKeyShiftTab = 15, kKeyEsc = 27;
-constexpr int kKeyUp = 72, kKeyDown = 80, kKeyPgUp = 73, kKeyPgDn = 81, kKeyLeft = 75,
-              kKeyRight = 77;
-constexpr int kKeyCtrlHome = 119, kKeyCtrlEnd = 117, kKeyF2 = 60, kKeyF5 = 63;
-constexpr int kKeySpace = 1, kKeyX = 2;  // values of the keys a choice or toggle field adds
+// Values of the keys a choice or toggle field adds.
+constexpr int kKeySpace = 1, kKeyX = 2;
 
 const char kRadioOn = 4;
 
@@ -36,19 +33,9 @@ std::string Fit(const std::string& text, int width) {
   return s;
 }
 
-std::string RTrim(std::string s) {
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\0')) s.pop_back();
-  return s;
-}
-
 std::string LTrim(std::string s) {
   size_t i = s.find_first_not_of(' ');
   return i == std::string::npos ? std::string() : s.substr(i);
-}
-
-std::string Upper(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return s;
 }
 
 bool IsNumericPicture(const std::string& p) {
@@ -64,7 +51,7 @@ int PictureDigit(const std::string& p) {
 }
 
 bool ParseNumber(const std::string& text, double& out) {
-  std::string t = LTrim(RTrim(text));
+  std::string t = LTrim(RTrimBlanksAndZeros(text));
   if (t.empty()) {
     out = 0;
     return true;
@@ -160,7 +147,7 @@ void DrawField(Form& fm, int f, int cls) {
   if (p == "B") {
     DisplayField(row, col - 1, 3, cls, 0, "", "(" + Fit(v, 1) + ")");
   } else if (Has(p, 'T')) {
-    DisplayField(row, col - 1, 3, cls, 0, "", RTrim(v) == "X" ? "[X]" : "[ ]");
+    DisplayField(row, col - 1, 3, cls, 0, "", RTrimBlanksAndZeros(v) == "X" ? "[X]" : "[ ]");
   } else {
     DisplayField(row, col, fp.width, cls, 0, p, v);
   }
@@ -238,113 +225,121 @@ void ScrollForm(Form& fm, int f) {
 
 bool ValidationKey(int key) {
   switch (key) {
-    case 0: case kKeyEnterChar: case kKeyUp: case kKeyDown: case kKeyShiftTab: case kKeyTab:
-    case kKeyF2: case kKeyF5: case kKeyPgUp: case kKeyPgDn: case kKeyCtrlHome: case kKeyCtrlEnd:
+    case 0: case kValEnter: case kValUp: case kValDown: case kValShiftTab: case kValTab:
+    case kValF2: case kValF5: case kValPgUp: case kValPgDn: case kValCtrlHome: case kValCtrlEnd:
       return true;
     default:
       return false;
   }
 }
 
-// Edits (or, validateOnly, checks) one field at (row, col). err := 1 when the value was refused
-// (validate-only) or passed as a warning.
-void EditField(Form& fm, int row, int col, int width, std::string& value,
-               const std::string& picture, const std::string& editList, int& key, int& err,
-               bool validateOnly) {
-  key = 0;
-  err = 0;
-  std::string typeText = FieldTypeText(picture, editList, width);
-  int colour = Has(picture, 'O') ? (fm.cls == 4 ? 16 : 13) : 2;
-  bool typeLine = fm.opt->showTypeLine != 0;
-  if (validateOnly) {
-    if (Has(picture, 'T') || Has(picture, 'P')) return;
-    std::string v = value;
-    bool skip = Has(picture, 'r') &&
-                (RTrim(v).empty() || (IsNumericPicture(picture) && [&] {
-                   double d = 0;
-                   return ParseNumber(v, d) && d == 0;
-                 }()));
-    if (skip) return;
-    DisplayField(row, col, width, colour, kFormatForEdit, picture, v);
+// An optional range ("r") left blank or, when numeric, at zero: it passes unchecked.
+bool OptionalLeftEmpty(const std::string& picture, const std::string& v) {
+  if (!Has(picture, 'r')) return false;
+  if (RTrimBlanksAndZeros(v).empty()) return true;
+  double d = 0;
+  return IsNumericPicture(picture) && ParseNumber(v, d) && d == 0;
+}
+
+// The colour a field is shown in once it is left.
+int LeftFieldColour(const Form& fm, const std::string& picture) {
+  return Has(picture, 'O') ? (fm.cls == 4 ? 16 : 13) : 2;
+}
+
+// The validation of F5: the field's value formatted for editing and checked by its rules,
+// without a key. err := 1 when it is refused.
+void CheckField(const Form& fm, int row, int col, int width, std::string& value,
+                const std::string& picture, const std::string& editList, int& err) {
+  if (Has(picture, 'T') || Has(picture, 'P')) return;
+  std::string v = value;
+  if (OptionalLeftEmpty(picture, v)) return;
+  int colour = LeftFieldColour(fm, picture);
+  DisplayField(row, col, width, colour, kFormatForEdit, picture, v);
+  int k = 0;
+  std::string edited = InputField(row, col, width, colour, kFormatForEdit, "F" + picture, k);
+  value = k == -1 ? std::string() : edited;
+  std::string checked = value;
+  if (k == -1 || !FieldValueValid(picture, editList, width, checked)) {
+    err = 1;
+  } else {
+    value = checked;
+  }
+}
+
+// A toggle field ("T"): "[X]" or "[ ]", set by Up or X, cleared by Down, switched by Space.
+void EditToggle(const Form& fm, int row, int col, std::string& value, const std::string& picture,
+                const std::string& typeText, int& key) {
+  SetKey(CharKeyCode(' '), kKeySpace, "");
+  SetKey(CharKeyCode('X'), kKeyX, "");
+  SetKey(CharKeyCode('x'), kKeyX, "");
+  if (fm.opt->showTypeLine != 0) ShowTypeLine(typeText, 7);
+  std::string mark = RTrimBlanksAndZeros(value) == "X" ? "X" : " ";
+  while (true) {
+    DisplayField(row, col - 1, 3, 3, 0, "", "[" + mark + "]");
     int k = 0;
-    std::string edited = InputField(row, col, width, colour, kFormatForEdit, "F" + picture, k);
-    value = k == -1 ? std::string() : edited;
-    std::string checked = value;
-    if (k == -1 || !FieldValueValid(picture, editList, width, checked)) {
-      err = 1;
+    InputField(row, col, 1, 3, 0, "O", k);
+    if (k == kValUp || k == kKeyX) {
+      mark = "X";
+    } else if (k == kValDown) {
+      mark = " ";
+    } else if (k == kKeySpace) {
+      mark = mark == "X" ? " " : "X";
     } else {
-      value = checked;
+      key = k;
+      break;
     }
-    return;
   }
-  if (Has(picture, 'T')) {
-    SetKey(CharKeyCode(' '), kKeySpace, "");
-    SetKey(CharKeyCode('X'), kKeyX, "");
-    SetKey(CharKeyCode('x'), kKeyX, "");
-    if (typeLine) ShowTypeLine(typeText, 7);
-    std::string mark = RTrim(value) == "X" ? "X" : " ";
-    while (true) {
-      DisplayField(row, col - 1, 3, 3, 0, "", "[" + mark + "]");
-      int k = 0;
-      InputField(row, col, 1, 3, 0, "O", k);
-      if (k == kKeyUp || k == kKeyX) {
-        mark = "X";
-      } else if (k == kKeyDown) {
-        mark = " ";
-      } else if (k == kKeySpace) {
-        mark = mark == "X" ? " " : "X";
-      } else {
-        key = k;
-        break;
-      }
+  value = scr::GetText(row - 1, col - 1, 1) == "X" ? "X" : " ";
+  SetKey(CharKeyCode(' '), 0, "");
+  SetKey(CharKeyCode('X'), 0, "");
+  SetKey(CharKeyCode('x'), 0, "");
+  DisplayField(row, col - 1, 3, LeftFieldColour(fm, picture), 0, "",
+               value == "X" ? "[X]" : "[ ]");
+}
+
+// The choice after v in a choice field's list (the first when v is none of them).
+std::string NextChoice(const std::string& editList, int width, const std::string& v) {
+  std::vector<std::string> items = ChoiceItems(editList, width);
+  if (items.empty()) return v;
+  std::string cur = Fit(UpperAscii(v), width);
+  size_t next = 0;
+  for (size_t i = 0; i < items.size(); ++i) {
+    if (UpperAscii(items[i]) == cur) {
+      next = (i + 1) % items.size();
+      break;
     }
-    value = scr::GetText(row - 1, col - 1, 1) == "X" ? "X" : " ";
-    SetKey(CharKeyCode(' '), 0, "");
-    SetKey(CharKeyCode('X'), 0, "");
-    SetKey(CharKeyCode('x'), 0, "");
-    DisplayField(row, col - 1, 3, colour, 0, "", value == "X" ? "[X]" : "[ ]");
-    return;
   }
-  if (Has(picture, 'P')) return;
+  return items[next];
+}
+
+// A text, number, date or choice field, edited until a key that leaves it brings a value its
+// rules accept (a warning field passes with err := 1); Space steps through a choice field's list.
+void EditValue(const Form& fm, int row, int col, int width, std::string& value,
+               const std::string& picture, const std::string& editList,
+               const std::string& typeText, int& key, int& err) {
   bool choice = Has(picture, 'V');
   if (choice) SetKey(CharKeyCode(' '), kKeySpace, "");
   bool refused = false;
   while (true) {
-    if (typeLine || refused) ShowTypeLine(typeText, refused ? 5 : 7);
+    if (fm.opt->showTypeLine != 0 || refused) ShowTypeLine(typeText, refused ? 5 : 7);
     if (Has(picture, 'I')) ScreenOutput().FormattedText = value;
     DisplayField(row, col, width, 3, 0, picture, value);
     int k = 0;
     std::string v = InputField(row, col, width, 3, 0, picture, k);
     while (choice && k == kKeySpace) {
-      std::vector<std::string> items = ChoiceItems(editList, width);
-      if (!items.empty()) {
-        std::string cur = Fit(Upper(v), width);
-        size_t next = 0;
-        for (size_t i = 0; i < items.size(); ++i) {
-          if (Upper(items[i]) == cur) {
-            next = (i + 1) % items.size();
-            break;
-          }
-        }
-        v = items[next];
-      }
+      v = NextChoice(editList, width, v);
       DisplayField(row, col, width, 3, 0, picture, v);
       v = InputField(row, col, width, 3, 0, picture, k);
     }
     key = k;
     if (refused) ClearTypeLine();
     // F5 that ends the form at once (key modes 2 and 3) takes the field as it stands.
-    bool quickF5 = k == kKeyF5 && (fm.opt->keyMode == 2 || fm.opt->keyMode == 3);
+    bool quickF5 = k == kValF5 && (fm.opt->keyMode == 2 || fm.opt->keyMode == 3);
     if (!ValidationKey(k) || quickF5) {
       value = v;
       break;
     }
-    bool numeric = IsNumericPicture(picture);
-    bool skip = false;
-    if (Has(picture, 'r')) {
-      double d = 0;
-      skip = RTrim(v).empty() || (numeric && ParseNumber(v, d) && d == 0);
-    }
+    bool skip = OptionalLeftEmpty(picture, v);
     std::string checked = v;
     if (skip || FieldValueValid(picture, editList, width, checked)) {
       value = skip ? v : checked;
@@ -359,8 +354,27 @@ void EditField(Form& fm, int row, int col, int width, std::string& value,
     value = v;
     refused = true;
   }
-  DisplayField(row, col, width, colour, 0, picture, value);
+  DisplayField(row, col, width, LeftFieldColour(fm, picture), 0, picture, value);
   if (choice) SetKey(CharKeyCode(' '), 0, "");
+}
+
+// Edits (or, validateOnly, checks) one field at (row, col). err := 1 when the value was refused
+// (validate-only) or passed as a warning.
+void EditField(Form& fm, int row, int col, int width, std::string& value,
+               const std::string& picture, const std::string& editList, int& key, int& err,
+               bool validateOnly) {
+  key = 0;
+  err = 0;
+  if (validateOnly) {
+    CheckField(fm, row, col, width, value, picture, editList, err);
+    return;
+  }
+  std::string typeText = FieldTypeText(picture, editList, width);
+  if (Has(picture, 'T')) {
+    EditToggle(fm, row, col, value, picture, typeText, key);
+  } else if (!Has(picture, 'P')) {
+    EditValue(fm, row, col, width, value, picture, editList, typeText, key, err);
+  }
 }
 
 // A radio group: the run of "B" fields around field f.
@@ -377,8 +391,8 @@ void ChooseOne(Form& fm, int& f, int& key) {
   }
   std::string saved;
   SaveKeys(saved, 0);
-  SetKey(ExtendedKeyCode(kKeyLeft), kKeyLeft, "");
-  SetKey(ExtendedKeyCode(kKeyRight), kKeyRight, "");
+  SetKey(ExtendedKeyCode(kValLeft), kValLeft, "");
+  SetKey(ExtendedKeyCode(kValRight), kValRight, "");
   while (true) {
     for (int i = first; i <= last; ++i) {
       fm.Val(i) = std::string(1, i == chosen ? kRadioOn : ' ');
@@ -386,9 +400,9 @@ void ChooseOne(Form& fm, int& f, int& key) {
     }
     int k = 0;
     InputField(fm.ScreenRow(chosen), fm.ScreenCol(chosen), 1, 3, 0, "O", k);
-    if (k == kKeyUp || k == kKeyLeft) {
+    if (k == kValUp || k == kValLeft) {
       chosen = chosen == first ? last : chosen - 1;
-    } else if (k == kKeyDown || k == kKeyRight) {
+    } else if (k == kValDown || k == kValRight) {
       chosen = chosen == last ? first : chosen + 1;
     } else {
       key = k;
@@ -400,14 +414,13 @@ void ChooseOne(Form& fm, int& f, int& key) {
     if (fm.Visible(i)) DrawField(fm, i, fm.FieldColour(i));
   }
   RestoreKeys(saved);
-  f = key == kKeyShiftTab ? first : last;
+  f = key == kValShiftTab ? first : last;
 }
 
-void CallHook(void (*hook)(const std::string&, std::vector<FieldPosition>&,
-                           std::vector<std::string>&, std::vector<std::string>&, int&, int&,
-                           int&),
-              Form& fm, int& key, int& field, int& status) {
-  hook(*fm.formId, *fm.pos, *fm.values, *fm.pics, key, field, status);
+// One of the program's form hooks; a hook not wired changes nothing.
+void CallHook(FormHook FormHooks::*which, Form& fm, int& key, int& field, int& status) {
+  FormHook hook = Wired<FormHooks>().*which;
+  if (hook) hook(*fm.formId, *fm.pos, *fm.values, *fm.pics, key, field, status);
 }
 
 void DrawPromptLine(const Form& fm) {
@@ -425,7 +438,7 @@ void GotoFieldNumber(Form& fm, int& field, int& key, int& status) {
     double d = 0;
     number = ParseNumber(text, d) ? static_cast<int>(d) : 0;
     if (number >= 1 && number <= fm.n) break;
-    if (k == kKeyEsc) {
+    if (k == kValEsc) {
       number = 1;
       break;
     }
@@ -435,9 +448,9 @@ void GotoFieldNumber(Form& fm, int& field, int& key, int& status) {
   for (int i = 0; i < fm.n && fm.Skipped(f); ++i) f = f % fm.n + 1;
   field = f;
   key = k;
-  CallHook(FieldEnterHook, fm, key, field, status);
+  CallHook(&FormHooks::FieldEnterHook, fm, key, field, status);
   if (status != 0) return;
-  if (k == 0 || k == kKeyEnterChar) {
+  if (k == 0 || k == kValEnter) {
     if (field >= 1 && field <= fm.n) {
       int err = 0;
       std::string list = fm.List(field);
@@ -447,7 +460,7 @@ void GotoFieldNumber(Form& fm, int& field, int& key, int& status) {
                 key, err, false);
       if (fm.Visible(field)) DrawField(fm, field, fm.FieldColour(field));
     }
-  } else if (k == kKeyF2) {
+  } else if (k == kValF2) {
     DrawPromptLine(fm);
   }
 }
@@ -544,16 +557,16 @@ bool FieldValueValid(const std::string& picture, const std::string& editList, in
                      std::string& value) {
   const std::string& p = picture;
   if (Has(p, 'Y') || Has(p, 'V') || Has(p, 'E') || Has(p, 'G') || Has(p, 'g')) {
-    value = Upper(value);
+    value = UpperAscii(value);
   }
   if (Has(p, 'Y') || Has(p, 'V')) {
     std::string list = Has(p, 'Y') ? std::string("Y N") : editList;
-    if (Has(p, 'Y') && RTrim(value).empty()) value = "N";
+    if (Has(p, 'Y') && RTrimBlanksAndZeros(value).empty()) value = "N";
     std::string v = Fit(value, width);
     if (Has(v, ',')) return false;
     bool found = false;
     for (const std::string& item : ChoiceItems(list, width)) {
-      if (Upper(item) == v) found = true;
+      if (UpperAscii(item) == v) found = true;
     }
     if (Has(p, 'Y') && width == 1) found = v == "Y" || v == "N";
     if (!found) return false;
@@ -563,7 +576,7 @@ bool FieldValueValid(const std::string& picture, const std::string& editList, in
     double d = std::strtod(t.c_str(), nullptr);
     if (d == 0 || d < -1) return false;
     if (d != -1 && !(editList.size() >= 6 && d < 10000)) {
-      if (CheckDate(RTrim(LTrim(value)), editList) != 0) return false;
+      if (CheckDate(RTrimBlanksAndZeros(LTrim(value)), editList) != 0) return false;
     }
   } else if (Has(p, 'H')) {
     double d = 0;
@@ -582,7 +595,7 @@ bool FieldValueValid(const std::string& picture, const std::string& editList, in
     if (d < lo || d > hi) return false;
   }
   if (Has(p, 'G') || Has(p, 'g')) {
-    std::string t = LTrim(RTrim(value));
+    std::string t = LTrim(RTrimBlanksAndZeros(value));
     if (t.empty()) {
       if (Has(p, 'G')) return false;
     } else {
@@ -596,7 +609,7 @@ bool FieldValueValid(const std::string& picture, const std::string& editList, in
     }
   }
   if (Has(p, 'a')) {
-    for (char c : RTrim(value)) {
+    for (char c : RTrimBlanksAndZeros(value)) {
       if (!IsLetter(c)) return false;
     }
   }
@@ -606,6 +619,153 @@ bool FieldValueValid(const std::string& picture, const std::string& editList, in
   }
   return true;
 }
+
+namespace {
+
+// Whether the key list names F2 (the go-to mode is offered only then).
+bool OffersGoto(const std::string& keyList) {
+  size_t comma = keyList.find(',');
+  std::string f2;
+  if (comma != std::string::npos) {
+    size_t next = keyList.find(',', comma + 1);
+    f2 = keyList.substr(comma + 1, next == std::string::npos ? std::string::npos
+                                                             : next - comma - 1);
+  }
+  return !RTrimBlanksAndZeros(f2).empty();
+}
+
+// The caller's keys saved (unless key mode 3) and the form's own keys set and shown.
+void SetFormKeys(const FormOptions& options, const std::string& keyList,
+                 std::string& savedKeys) {
+  if (options.keyMode != 3) SaveKeys(savedKeys, options.keyMode == 0 ? 1 : 0);
+  for (int k : {kValUp, kValDown, kValPgUp, kValPgDn, kValCtrlHome, kValCtrlEnd}) {
+    SetKey(ExtendedKeyCode(k), k, "");
+  }
+  SetKey(ExtendedKeyCode(kValShiftTab), kValShiftTab, "");
+  SetKey(CharKeyCode('\t'), kValTab, "");
+  SetKey(CharKeyCode('\x1B'), kValEsc, "Esc=Cancel");
+  SetFunctionKeys(keyList);
+  ShowKeys();
+}
+
+// The current field edited as its picture says (nothing for an "X" field); key := the key that
+// left it.
+void EditCurrentField(Form& fm, int& field, int& key, int& status) {
+  key = 0;
+  if (Has(fm.Pic(field), 'X')) return;
+  ScrollForm(fm, field);
+  if (g_state.gotoMode && fm.gotoAvailable) {
+    GotoFieldNumber(fm, field, key, status);
+  } else if (fm.Pic(field) == "B") {
+    ChooseOne(fm, field, key);
+  } else {
+    int err = 0;
+    std::string list = fm.List(field);
+    EditField(fm, fm.ScreenRow(field), fm.ScreenCol(field), fm.Pos(field).width, fm.Val(field),
+              fm.Pic(field), list, key, err, false);
+  }
+}
+
+// F5: at once in key modes 2 and 3 (status := 1); else every field validated, and with all
+// passing field := 0 and the form handed to FormAcceptHook.
+void AcceptForm(Form& fm, int& field, int& key, int& status) {
+  if (fm.opt->keyMode == 2 || fm.opt->keyMode == 3) {
+    status = 1;
+    return;
+  }
+  int bad = ValidateForm(fm);
+  if (bad != 0) {
+    field = bad;
+    ScrollForm(fm, field);
+    DrawFormFields(fm);
+    scr::Beep();
+  } else {
+    field = 0;
+    CallHook(&FormHooks::FormAcceptHook, fm, key, field, status);
+  }
+}
+
+// The field the key moves to; dir := the direction to skip fields that cannot be edited in.
+void MoveByKey(Form& fm, int key, int& field, int& dir) {
+  dir = 1;
+  switch (key) {
+    case 0: case kValEnter: case kValTab: case kValDown:
+      if (field < fm.n) {
+        ++field;
+      } else if (fm.opt->noWrap == 0) {
+        field = 1;
+      }
+      break;
+    case kValShiftTab: case kValUp:
+      dir = -1;
+      if (field > 1) {
+        --field;
+      } else if (fm.opt->noWrap == 0) {
+        field = fm.n;
+      }
+      break;
+    case kValCtrlHome: field = 1; break;
+    case kValCtrlEnd: field = fm.n; dir = -1; break;
+    case kValPgUp: {
+      int row = fm.Pos(field).row;
+      int target = field;
+      for (int f = field - 1; f >= 1; --f) {
+        if (fm.Skipped(f)) continue;
+        target = f;
+        if (fm.Pos(f).row <= row - fm.rows) break;
+      }
+      field = target;
+      break;
+    }
+    case kValPgDn: {
+      dir = -1;
+      int row = fm.Pos(field).row;
+      int target = field;
+      for (int f = field + 1; f <= fm.n; ++f) {
+        if (fm.Skipped(f)) continue;
+        target = f;
+        if (fm.Pos(f).row >= row + fm.rows) break;
+      }
+      field = target;
+      break;
+    }
+    case kValF2:
+      g_state.gotoMode = !g_state.gotoMode;
+      if (!g_state.gotoMode) DrawPromptLine(fm);
+      break;
+    default:
+      break;
+  }
+}
+
+// Past the fields that cannot be edited in, in direction dir; without wrapping the move stops
+// next to where it started.
+void SkipToEditable(const Form& fm, int& field, int dir) {
+  int moveEnd = field;
+  bool wrapped = false;
+  for (int i = 0; i < fm.n && fm.Skipped(field); ++i) {
+    field += dir;
+    if (field > fm.n) {
+      field = 1;
+      wrapped = true;
+    } else if (field < 1) {
+      field = fm.n;
+      wrapped = true;
+    }
+  }
+  if (wrapped && fm.opt->noWrap != 0) field = moveEnd + (dir < 0 ? 1 : -1);
+}
+
+// The scroll markers put back and the caller's keys restored.
+void EndForm(Form& fm, const std::string& savedKeys) {
+  if (fm.markerCol != 0) {
+    DisplayField(fm.top, fm.markerCol, 1, fm.cls, 0, "", fm.savedTop);
+    DisplayField(fm.top + fm.rows - 1, fm.markerCol, 1, fm.cls, 0, "", fm.savedBottom);
+  }
+  if (fm.opt->keyMode != 3) RestoreKeys(savedKeys);
+}
+
+}  // namespace
 
 int FormEdit(const std::string& formId, const FormOptions& options,
              const std::vector<std::string>& labels, int& field,
@@ -630,145 +790,35 @@ int FormEdit(const std::string& formId, const FormOptions& options,
   if (field <= 0 || field > fm.n) field = 1;
   while (fm.Skipped(field)) field = field % fm.n + 1;
 
-  {
-    size_t comma = keyList.find(',');
-    std::string f2;
-    if (comma != std::string::npos) {
-      size_t next = keyList.find(',', comma + 1);
-      f2 = keyList.substr(comma + 1, next == std::string::npos ? std::string::npos
-                                                               : next - comma - 1);
-    }
-    fm.gotoAvailable = !RTrim(f2).empty();
-  }
+  fm.gotoAvailable = OffersGoto(keyList);
   SetFormWindow(fm);
   ScrollForm(fm, field);
   std::string savedKeys;
-  if (options.keyMode != 3) SaveKeys(savedKeys, options.keyMode == 0 ? 1 : 0);
-  for (int k : {kKeyUp, kKeyDown, kKeyPgUp, kKeyPgDn, kKeyCtrlHome, kKeyCtrlEnd}) {
-    SetKey(ExtendedKeyCode(k), k, "");
-  }
-  SetKey(ExtendedKeyCode(kKeyShiftTab), kKeyShiftTab, "");
-  SetKey(CharKeyCode('\t'), kKeyTab, "");
-  SetKey(CharKeyCode('\x1B'), kKeyEsc, "Esc=Cancel");
-  SetFunctionKeys(keyList);
-  ShowKeys();
+  SetFormKeys(options, keyList, savedKeys);
 
   int key = 0, status = 0;
-  CallHook(FormStartHook, fm, key, field, status);
-  while (key != kKeyEsc && field >= 1 && field <= fm.n && status == 0) {
-    CallHook(FieldEnterHook, fm, key, field, status);
+  CallHook(&FormHooks::FormStartHook, fm, key, field, status);
+  while (key != kValEsc && field >= 1 && field <= fm.n && status == 0) {
+    CallHook(&FormHooks::FieldEnterHook, fm, key, field, status);
     if (status != 0 || field < 1 || field > fm.n) break;
-    key = 0;
-    if (!Has(fm.Pic(field), 'X')) {
-      ScrollForm(fm, field);
-      if (g_state.gotoMode && fm.gotoAvailable) {
-        GotoFieldNumber(fm, field, key, status);
-        if (status != 0) break;
-      } else if (fm.Pic(field) == "B") {
-        ChooseOne(fm, field, key);
-      } else {
-        int err = 0;
-        std::string list = fm.List(field);
-        EditField(fm, fm.ScreenRow(field), fm.ScreenCol(field), fm.Pos(field).width,
-                  fm.Val(field), fm.Pic(field), list, key, err, false);
-      }
-    }
-    if (key != kKeyEsc && status == 0) {
-      CallHook(FieldExitHook, fm, key, field, status);
+    EditCurrentField(fm, field, key, status);
+    if (status != 0) break;
+    if (key != kValEsc) {
+      CallHook(&FormHooks::FieldExitHook, fm, key, field, status);
       if (status != 0) break;
     }
     if (field < 1 || field > fm.n) break;
-    int moveEnd = 0;
+    if (key == kValF5) {
+      AcceptForm(fm, field, key, status);
+      if (field == 0 || status != 0) break;
+      continue;
+    }
     int dir = 1;
-    bool afterF5 = false;
-    switch (key) {
-      case 0: case kKeyEnterChar: case kKeyTab: case kKeyDown:
-        if (field < fm.n) {
-          ++field;
-        } else if (options.noWrap == 0) {
-          field = 1;
-        }
-        break;
-      case kKeyShiftTab: case kKeyUp:
-        dir = -1;
-        if (field > 1) {
-          --field;
-        } else if (options.noWrap == 0) {
-          field = fm.n;
-        }
-        break;
-      case kKeyCtrlHome: field = 1; break;
-      case kKeyCtrlEnd: field = fm.n; dir = -1; break;
-      case kKeyPgUp: {
-        int row = fm.Pos(field).row;
-        int target = field;
-        for (int f = field - 1; f >= 1; --f) {
-          if (fm.Skipped(f)) continue;
-          target = f;
-          if (fm.Pos(f).row <= row - fm.rows) break;
-        }
-        field = target;
-        break;
-      }
-      case kKeyPgDn: {
-        dir = -1;
-        int row = fm.Pos(field).row;
-        int target = field;
-        for (int f = field + 1; f <= fm.n; ++f) {
-          if (fm.Skipped(f)) continue;
-          target = f;
-          if (fm.Pos(f).row >= row + fm.rows) break;
-        }
-        field = target;
-        break;
-      }
-      case kKeyF2:
-        g_state.gotoMode = !g_state.gotoMode;
-        if (!g_state.gotoMode) DrawPromptLine(fm);
-        break;
-      case kKeyF5:
-        afterF5 = true;
-        if (options.keyMode == 2 || options.keyMode == 3) {
-          status = 1;
-          break;
-        }
-        {
-          int bad = ValidateForm(fm);
-          if (bad != 0) {
-            field = bad;
-            ScrollForm(fm, field);
-            DrawFormFields(fm);
-            scr::Beep();
-          } else {
-            field = 0;
-            CallHook(FormAcceptHook, fm, key, field, status);
-          }
-        }
-        break;
-      default:
-        break;
-    }
-    if (field == 0 || status != 0) break;
-    if (afterF5) continue;
-    moveEnd = field;
-    bool wrapped = false;
-    for (int i = 0; i < fm.n && fm.Skipped(field); ++i) {
-      field += dir;
-      if (field > fm.n) {
-        field = 1;
-        wrapped = true;
-      } else if (field < 1) {
-        field = fm.n;
-        wrapped = true;
-      }
-    }
-    if (wrapped && options.noWrap != 0) field = moveEnd + (dir < 0 ? 1 : -1);
+    MoveByKey(fm, key, field, dir);
+    if (field == 0) break;
+    SkipToEditable(fm, field, dir);
   }
-  if (fm.markerCol != 0) {
-    DisplayField(fm.top, fm.markerCol, 1, fm.cls, 0, "", fm.savedTop);
-    DisplayField(fm.top + fm.rows - 1, fm.markerCol, 1, fm.cls, 0, "", fm.savedBottom);
-  }
-  if (options.keyMode != 3) RestoreKeys(savedKeys);
-  if (field == 0 && status == 0 && key != kKeyEsc) key = kKeyF5;
+  EndForm(fm, savedKeys);
+  if (field == 0 && status == 0 && key != kValEsc) key = kValF5;
   return key;
 }

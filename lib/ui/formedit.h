@@ -1,7 +1,7 @@
 // The form editor: a window of background lines with editable fields on it, scrolled as the
-// cursor moves; each field edited, shown and validated by its picture. The program supplies the
-// four form hooks under their fixed names (lib_ui_nohooks holds empty ones); F5 validates every
-// field and hands the form to FormAcceptHook, Esc ends it.
+// cursor moves; each field edited, shown and validated by its picture. The program wires the
+// four form hooks (FormHooks below); F5 validates every field and hands the form to
+// FormAcceptHook, Esc ends it.
 //
 // Fields are numbered from 1: field n is element n - 1 of positions, pictures and values, and
 // edit list n is element n - 1 of editLists.
@@ -43,21 +43,20 @@ int FormEdit(const std::string& formId, const FormOptions& options,
              const std::vector<std::string>& editLists, std::vector<std::string>& values,
              const std::string& keyList);
 
-// The form hooks, supplied by each program. status (0 on entry to the form) set non-zero ends
-// the form after the hook. FormAcceptHook is entered with field 0: leaving it 0 accepts,
-// a field number refuses (editing goes on there), key 27 cancels.
-void FormStartHook(const std::string& formId, std::vector<FieldPosition>& positions,
-                   std::vector<std::string>& values, std::vector<std::string>& pictures,
-                   int& key, int& field, int& status);
-void FieldEnterHook(const std::string& formId, std::vector<FieldPosition>& positions,
-                    std::vector<std::string>& values, std::vector<std::string>& pictures,
-                    int& key, int& field, int& status);
-void FieldExitHook(const std::string& formId, std::vector<FieldPosition>& positions,
-                   std::vector<std::string>& values, std::vector<std::string>& pictures,
-                   int& key, int& field, int& status);
-void FormAcceptHook(const std::string& formId, std::vector<FieldPosition>& positions,
-                    std::vector<std::string>& values, std::vector<std::string>& pictures,
-                    int& key, int& field, int& status);
+// The form hooks, wired by the program (lib/system/wiring.h: Wire(FormHooks{...})); a hook not
+// wired changes nothing. Each gets (formId, positions, values, pictures, key, field, status).
+// status (0 on entry to the form) set non-zero ends the form after the hook. FormAcceptHook is
+// entered with field 0: leaving it 0 accepts, a field number refuses (editing goes on there),
+// key 27 cancels.
+using FormHook = void (*)(const std::string& formId, std::vector<FieldPosition>& positions,
+                          std::vector<std::string>& values, std::vector<std::string>& pictures,
+                          int& key, int& field, int& status);
+struct FormHooks {
+  FormHook FormStartHook = nullptr;
+  FormHook FieldEnterHook = nullptr;
+  FormHook FieldExitHook = nullptr;
+  FormHook FormAcceptHook = nullptr;
+};
 
 // The type text of a field, as the status line shows it.
 std::string FieldTypeText(const std::string& picture, const std::string& editList, int width);

@@ -16,7 +16,6 @@ namespace {
 
 [[maybe_unused]] constexpr const char* kModuleName = "LWUIHELP";
 
-constexpr int kOpOpen = 0, kOpClose = 1, kOpGetEqual = 5, kOpGetNext = 6;
 constexpr int kDamaged = -1;  // a header whose window does not fit the screen
 
 struct HelpHeader {
@@ -74,10 +73,10 @@ bool ShowPage(HelpReader& reader, const HelpHeader& h, int first, int maxFirst) 
 }  // namespace
 
 std::string HelpFileName() {
-  std::string suffix = SysCtlFld(7);
+  std::string suffix = SysCtlFld(kFldFileSuffix);
   if (SysCtlFlag139() != 0) return SysDir() + "LWFSHL" + suffix;
-  std::string code = SysCtlFld(18);
-  return HomeDir() + code + "FSHL" + (code == "OB" ? SysCtlFld(126) : suffix);
+  std::string code = SysCtlFld(kFldManagerCode);
+  return HomeDir() + code + "FSHL" + (code == "OB" ? SysCtlFld(kFldHelpSuffixOB) : suffix);
 }
 
 std::string HelpKey(const std::string& helpId, int variant, int line) {
@@ -134,7 +133,7 @@ void ShowHelp(const std::string& helpId, int& variant, const std::string& fileNa
     SetKey(ExtendedKeyCode(kbd::kScanHome), kbd::kScanHome, "Home");
     SetKey(ExtendedKeyCode(kbd::kScanEnd), kbd::kScanEnd, "End");
   }
-  SetKey(CharKeyCode('\x1B'), 27, "Esc=Cancel");
+  SetKey(CharKeyCode('\x1B'), kValEsc, "Esc=Cancel");
   ShowKeys();
   if (h.pages > 1) {
     for (int r = 4; r <= h.lines + 3; ++r) Column(r, h.width + h.left + 2, 179);

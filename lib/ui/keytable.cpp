@@ -1,7 +1,9 @@
 #include "lib/ui/keytable.h"
 
+#include "lib/system/leword.h"
 #include "lib/ui/screen_output.h"
-#include "lib/system/startup.h"
+#include "lib/system/text.h"
+#include "lib/system/wiring.h"
 
 namespace {
 
@@ -19,11 +21,6 @@ std::string Code2(const std::string& code) {
   std::string out = code.substr(0, 2);
   out.resize(2, ' ');
   return out;
-}
-
-std::string RTrimBlanks(std::string s) {
-  while (!s.empty() && s.back() == ' ') s.pop_back();
-  return s;
 }
 
 KeyTableEntry& Slot(int n) { return g_keys.slots[static_cast<size_t>(n - 1)]; }
@@ -133,8 +130,7 @@ void RestoreKeys(const std::string& saveArea) {
       KeyTableEntry& e = Slot(n);
       e.code = entry.substr(0, 2);
       e.label = entry.substr(2, kKeyLabelWidth);
-      e.value = static_cast<int16_t>(static_cast<unsigned char>(entry[14]) |
-                                     (static_cast<unsigned char>(entry[15]) << 8));
+      e.value = LeInt16At(entry, 14);
     }
   }
   ShowKeys();

@@ -15,6 +15,29 @@ constexpr int kSlotEnter = 11;
 constexpr int kSlotEsc = 12;
 constexpr int kFirstOtherSlot = 13;
 
+// Key values as inputs and lists give them back: the character code of a plain key, the scan
+// code of an extended one (the values the library's own keys are defined with).
+constexpr int kValTab = 9;
+constexpr int kValEnter = 13;
+constexpr int kValShiftTab = 15;
+constexpr int kValEsc = 27;
+constexpr int kValF1 = 59;
+constexpr int kValF2 = 60;
+constexpr int kValF5 = 63;
+constexpr int kValF6 = 64;
+constexpr int kValF7 = 65;
+constexpr int kValF10 = 68;
+constexpr int kValHome = 71;
+constexpr int kValUp = 72;
+constexpr int kValPgUp = 73;
+constexpr int kValLeft = 75;
+constexpr int kValRight = 77;
+constexpr int kValEnd = 79;
+constexpr int kValDown = 80;
+constexpr int kValPgDn = 81;
+constexpr int kValCtrlEnd = 117;
+constexpr int kValCtrlHome = 119;
+
 struct KeyTableEntry {
   std::string code = std::string(2, '\0');  // character 0 + scan code, or character + blank
   std::string label = std::string(kKeyLabelWidth, ' ');

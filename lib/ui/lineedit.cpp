@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "lib/system/strnum.h"
+#include "lib/system/text.h"
 #include "lib/ui/keytable.h"
 #include "lib/ui/screen_output.h"
 #include "platform/keyboard/keyboard.h"
@@ -63,18 +64,6 @@ Picture Decode(const std::string& picture, int width) {
 bool Fixed(const Picture& p, int pos) {
   return !p.mask.empty() && pos >= 1 && pos <= static_cast<int>(p.mask.size()) &&
          p.mask[pos - 1] != '#';
-}
-
-std::string Upper(std::string s) {
-  for (char& c : s) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return s;
-}
-
-std::string RTrimBlanksAndZeros(std::string s) {
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\0')) s.pop_back();
-  return s;
 }
 
 double Val(const std::string& s) { return std::strtod(s.c_str(), nullptr); }
@@ -218,7 +207,7 @@ std::string Shape(const Picture& p, const std::string& text, int width) {
   } else {
     out = RTrimBlanksAndZeros(out);
   }
-  if (p.upper) out = Upper(out);
+  if (p.upper) out = UpperAscii(out);
   return out;
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "lib/system/trace.h"
+#include "lib/system/wiring.h"
 #include "lib/ui/codelist.h"
 #include "lib/ui/helpview.h"
 #include "lib/ui/keytable.h"
@@ -113,6 +114,17 @@ bool Matches(const Session& s, const std::string& code, const std::string& text)
     case 2: return c.compare(0, text.size(), text) == 0;
     default: return c >= text;
   }
+}
+
+// Whether the typed code names this entry, so that Enter may choose or mark it: its code is the
+// typed code, or begins with it under prefix search. A search that merely stopped on the entry
+// (the next code above the text) does not name it: the user has not seen it yet.
+bool Names(const Session& s, const std::string& code, const std::string& typed) {
+  std::string c = RTrim(code.substr(0, static_cast<size_t>(s.codeW)));
+  std::string t = RTrim(typed);
+  if (c == t) return true;
+  std::string text = SearchText(s, t);
+  return s.lc->searchMode == 2 && !text.empty() && c.compare(0, text.size(), text) == 0;
 }
 
 int FindListEntry(Session& s, const std::string& typed) {
@@ -265,10 +277,7 @@ int SelectListEnter(Session& s, std::string& code, int key) {
     DrawSelectList(s, typed.empty() ? std::string(" ") : typed);
     if (!GetEntry(s, s.cur, e)) return 0;
   }
-  std::string text = SearchText(s, typed);
-  bool match = !s.hasInput || typed == RTrim(e.code.substr(0, static_cast<size_t>(s.codeW))) ||
-               (!text.empty() && Matches(s, e.code, text));
-  if (match) {
+  if (!s.hasInput || Names(s, e.code, typed)) {
     if (!s.multiple) {
       if (e.mark == kNoSelectChar) {
         scr::Beep();
@@ -431,7 +440,7 @@ int SelectFromList(std::string& value, ListControl& lc, const std::string& title
   if (s.multiple && !RTrim(value).empty() && s.count > 0 && s.err == 0) {
     int idx = FindListEntry(s, Upper(value));
     Entry e;
-    if (GetEntry(s, idx, e) && Matches(s, e.code, SearchText(s, Upper(value))) &&
+    if (GetEntry(s, idx, e) && Names(s, e.code, Upper(value)) &&
         e.mark != kNoSelectChar && e.mark != kMarkedChar) {
       SetMark(s, idx, e, kMarkedChar);
     }
@@ -448,7 +457,7 @@ int SelectFromList(std::string& value, ListControl& lc, const std::string& title
     if (s.cur > 0 && GetEntry(s, s.cur, cur)) code = RTrim(cur.code);
     if (s.err != 0) break;
     int flag = 0;
-    BeforeSelectKey(code, lc, flag);
+    if (auto hook = Wired<ListHooks>().BeforeSelectKey) hook(code, lc, flag);
     int beforeFlag = flag;
     if (flag == 0) {
       int key = 0;
@@ -465,7 +474,7 @@ int SelectFromList(std::string& value, ListControl& lc, const std::string& title
     } else if (flag == 2) {
       value = code;
     }
-    AfterSelectKey(code, lc, flag);
+    if (auto hook = Wired<ListHooks>().AfterSelectKey) hook(code, lc, flag);
     bool endAfter = flag != 0 && !(beforeFlag == -1 && flag == -1);
     if (lc.currentIndex != s.cur || lc.cursorRow != CurRow(s)) {
       s.cur = std::clamp(lc.currentIndex, s.count > 0 ? 1 : 0, s.count);

@@ -1,7 +1,6 @@
 // Pick lists: a code list of the code-list store shown as a list to choose one entry from or
 // to mark entries in, with a code input that jumps to a typed code. Around every key the list
-// calls the program's list hooks BeforeSelectKey and AfterSelectKey (lib_ui_nohooks holds the
-// library's empty pair for programs that need none).
+// calls the program's list hooks BeforeSelectKey and AfterSelectKey (ListHooks below).
 #pragma once
 #include <string>
 
@@ -37,12 +36,16 @@ constexpr int kListNoFit = -4;     // the inline box does not fit the screen
 int SelectFromList(std::string& value, ListControl& lc, const std::string& title,
                    const std::string& heading1, const std::string& heading2);
 
-// The list hooks, supplied by each program. code: the current entry's code before the key,
-// the typed code after it. flag (0 on entry) asks BeforeSelectKey to act on lc.lastKey without
-// reading a key (-1), to do so and end the list with value := code (2), or to do so and end
-// (any other); a non-zero flag left by AfterSelectKey ends the list after the key.
-int BeforeSelectKey(std::string& code, ListControl& lc, int& flag);
-int AfterSelectKey(std::string& code, ListControl& lc, int& flag);
+// The list hooks, wired by the program (lib/system/wiring.h: Wire(ListHooks{...})); a hook not
+// wired changes nothing and returns 0. code: the current entry's code before the key, the typed
+// code after it. flag (0 on entry) asks BeforeSelectKey to act on lc.lastKey without reading a
+// key (-1), to do so and end the list with value := code (2), or to do so and end (any other);
+// a non-zero flag left by AfterSelectKey ends the list after the key. The result is not used.
+using ListHook = int (*)(std::string& code, ListControl& lc, int& flag);
+struct ListHooks {
+  ListHook BeforeSelectKey = nullptr;
+  ListHook AfterSelectKey = nullptr;
+};
 
 // Marks (all non-zero) or clears every entry of the slot not marked character 254.
 int MarkAllEntries(int all, int slot);

@@ -5,14 +5,13 @@
 #include <vector>
 
 #include "lib/system/sysctl.h"
+#include "lib/system/text.h"
 #include "lib/system/trace.h"
 #include "platform/screen/screen.h"
-#include "lib/system/startup.h"
+#include "lib/system/wiring.h"
 
 namespace {
 
-// Constant-initialised, so that a module may set its links (the diagnostic screen) while the
-// program's static objects are built.
 constinit ScreenOutputState g_out;
 
 // Colour classes 0-17 for colour displays.
@@ -39,18 +38,6 @@ ColourPair ClassColours(int colourClass) {
   return g_out.ColourTable[colourClass];
 }
 
-std::string UpperAscii(std::string s) {
-  for (char& c : s) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return s;
-}
-
-std::string RTrimBlanks(std::string s) {
-  while (!s.empty() && s.back() == ' ') s.pop_back();
-  return s;
-}
-
 // The trace rule shared by the two status-line messages.
 void TraceMessage(const std::string& tag, const std::string& message) {
   int level = Trace().TraceLevel;
@@ -67,21 +54,24 @@ double Val(const std::string& s) { return std::strtod(s.c_str(), nullptr); }
 
 ScreenOutputState& ScreenOutput() { return g_out; }
 
-void ResetScreenOutput() {
-  // The diagnostic screen is a link to another module, not state of the run: it stays.
-  auto diagnostic = g_out.showDiagnosticScreen;
-  g_out = ScreenOutputState{};
-  g_out.showDiagnosticScreen = diagnostic;
-}
+void ResetScreenOutput() { g_out = ScreenOutputState{}; }
+
+namespace {
 
 // Start-up brings this module back to its start.
-namespace {
 const StartupReset kStartupReset(ResetScreenOutput);
+
+// Trace lines of the layers below are shown on the status line.
+void TraceLineToStatus(const std::string& text) { StatusMessage(text); }
+struct TraceSink {
+  TraceSink() { Wired<TraceHooks>().line = TraceLineToStatus; }
+} const kTraceSink;
+
 }  // namespace
 
 int InitScreen() {
   scr::Open();
-  std::string video = SysCtlFld(2);
+  std::string video = SysCtlFld(kFldVideoSetting);
   char ch4 = video.size() >= 4 ? video[3] : ' ';
   int type = (ch4 >= '1' && ch4 <= '7') ? ch4 - '0' : DetectDisplayType();
   int capped = std::min(type, 3);
@@ -104,8 +94,7 @@ int InitScreen() {
     }
   }
   if (Trace().TraceLevel != 0) {
-    const char* filter = std::getenv("TESTFILT");
-    g_out.TraceFilter = filter ? filter : "";
+    g_out.TraceFilter = EnvText("TESTFILT");
   }
   // The mouse initialisation is an empty procedure on this platform.
   return g_out.DisplayType;
@@ -211,40 +200,41 @@ void ShowEntityLine(const std::string& label1, const std::string& text1,
   };
   std::vector<Value> values;
 
-  std::string product = SysCtlFld(6);
-  std::string manager = SysCtlFld(18);
+  std::string product = SysCtlFld(kFldProductCode);
+  std::string manager = SysCtlFld(kFldManagerCode);
   bool vzkb = manager == "VZ" || manager == "KB";
   int labelCol;
   int limit = 66;
   if (product != "QV") {
     place(2, vzkb ? "Entity:" : "Group:");
-    values.push_back({vzkb ? 9 : 8, " " + SysCtlFld(55) + ":" + SysCtlFld(8)});
+    values.push_back(
+        {vzkb ? 9 : 8, " " + SysCtlFld(kFldDataDrive) + ":" + SysCtlFld(kFldCurrentEntity)});
     labelCol = vzkb ? 18 : 15;
   } else {
-    std::string entity = SysCtlFld(8);
+    std::string entity = SysCtlFld(kFldCurrentEntity);
     if (!entity.empty()) {
       place(2, "Ent:");
-      values.push_back({6, entity + "." + SysCtlFld(4)});
+      values.push_back({6, entity + "." + SysCtlFld(kFldCurrentGroup)});
     } else {
       place(2, "Grp:");
-      values.push_back({6, SysCtlFld(4)});
+      values.push_back({6, SysCtlFld(kFldCurrentGroup)});
     }
     labelCol = 13;
     if (manager == "JR") {
       place(57, "State:");
-      values.push_back({64, SysCtlFld(17)});
+      values.push_back({64, SysCtlFld(kFldCurrentState)});
       limit = 57;
     }
   }
   if (manager != "KB") {
     place(66, "Tax Year:");
-    std::string year = "19" + SysCtlFld(9);
+    std::string year = "19" + SysCtlFld(kFldTaxYear);
     year.resize(4, ' ');
     values.push_back({76, year});
   }
   std::string shown1 = text1;
   if (manager == "VZ" && shown1.empty()) {
-    std::string fid = SysCtlFld(3);
+    std::string fid = SysCtlFld(kFldEntityFedId);
     shown1 = Val(fid) >= 10000 ? fid.substr(0, 2) + "-" + fid.substr(std::min<size_t>(2, fid.size()))
                                : "APPLIED FOR";
   }

@@ -1,7 +1,8 @@
 // Screen set-up and screen output: display type, row count and colour table; DisplayField, the
 // one routine through which the library writes text; the title bar, context line, status line
 // and key line; the message trace; saving, restoring and repainting screen rectangles; and the
-// questions to the video BIOS and DOS about the display.
+// questions to the video BIOS and DOS about the display. When this module is linked it wires the
+// status line as the sink of the trace lines of lib/system (TraceHooks::line).
 //
 // Rows and columns count from 1. The key line is row ScreenRows, the status line the row above,
 // the context line the row above that.
@@ -29,8 +30,11 @@ struct ScreenOutputState {
   bool MouseFlag = false;     // a mouse driver is in use
   ColourPair current{};       // the colours last set (display mode 6 keeps them)
   int traceFileNo = 0;        // the trace file, once opened
-  // What answer "H" of the message-trace prompt shows (the diagnostic screen); set by the module
-  // that draws it, kept by ResetScreenOutput.
+};
+
+// What answer "H" of the message-trace prompt shows (wired through lib/system/wiring.h): the
+// diagnostic screen, which wires itself when its module is linked. Null: nothing is shown.
+struct DiagnosticHooks {
   void (*showDiagnosticScreen)() = nullptr;
 };
 

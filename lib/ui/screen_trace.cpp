@@ -12,7 +12,9 @@
 #include "lib/system/dosfile.h"
 #include "lib/system/startup.h"
 #include "lib/system/sysctl.h"
+#include "lib/system/text.h"
 #include "lib/system/trace.h"
+#include "lib/system/wiring.h"
 #include "lib/ui/screen_output.h"
 #include "platform/dos/basicfile.h"
 #include "platform/ems/handles.h"
@@ -53,12 +55,12 @@ std::string MemoryFigures() {
   std::string mem = NumText(avail);
   int ems = EmsPageCount();
   return mem + "/" + mem + "/" + mem + "/" + mem + "/" + NumText(FreeStackBytes()) + "/" +
-         SysCtlFld(99) + "|" + (ems > 0 ? NumText(ems) : std::string("NoEMM"));
+         SysCtlFld(kFldEmsPages) + "|" + (ems > 0 ? NumText(ems) : std::string("NoEMM"));
 }
 
 // The trace file, opened once through the DOS-file table for appending; 0 when it cannot be.
 int TraceFileNo() {
-  std::string name = TempDir() + "WKDSPM" + (std::getenv("WSID") ? std::getenv("WSID") : "") + ".TMP";
+  std::string name = TempDir() + "WKDSPM" + EnvText("WSID") + ".TMP";
   int fileNo = 0;
   int mode = kModeAppend;
   int recLen = 0;
@@ -89,10 +91,10 @@ std::string ReadAnswer(int row, int col) {
 }
 
 void RunShellFromTrace() {
-  SetSysCtlFld(1, SysCtlFld(1), "W");
+  SetSysCtlFld(kFldRelease, SysCtlFld(kFldRelease), "W");
   scr::SetCursor(24, 0);
   scr::RunShell();
-  SetSysCtlFld(1, SysCtlFld(1), "");
+  SetSysCtlFld(kFldRelease, SysCtlFld(kFldRelease), "");
   scr::SetCursor(0, 1);
 }
 
@@ -114,7 +116,7 @@ void TracePrompt() {
     ParkCursor();
     char first = answer.empty() ? '\0' : static_cast<char>(std::toupper(static_cast<unsigned char>(answer[0])));
     if (first == 'H') {
-      if (out.showDiagnosticScreen) out.showDiagnosticScreen();
+      if (auto show = Wired<DiagnosticHooks>().showDiagnosticScreen) show();
     } else if (first == 'S') {
       RunShellFromTrace();
     } else if (first == 'F') {

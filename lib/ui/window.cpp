@@ -3,7 +3,7 @@
 #include "lib/system/trace.h"
 #include "lib/ui/screen_output.h"
 #include "platform/screen/screen.h"
-#include "lib/system/startup.h"
+#include "lib/system/wiring.h"
 
 namespace {
 

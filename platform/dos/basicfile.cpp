@@ -9,6 +9,8 @@
 #include <cerrno>
 #include <memory>
 
+#include "platform/device/devices.h"
+#include "platform/dos/openpath.h"
 #include "platform/dos/path.h"
 
 namespace basic {
@@ -56,24 +58,21 @@ std::string TrimRight(std::string s) {
   return s;
 }
 
-// The last component of a DOS path must be a usable file name: base and extension without
-// wildcards, blanks or reserved characters.
+// The last component of a DOS path must be a name DOS takes (blank padding before the dot is
+// no fault; "LPT1:" names its device).
 bool ValidFileName(const std::string& dosPath) {
   std::string p = TrimRight(dosPath);
+  if (p.size() > 2 && p.back() == ':') p.pop_back();
   size_t cut = p.find_last_of("\\/:");
   std::string name = cut == std::string::npos ? p : p.substr(cut + 1);
-  if (name.empty() || name == "." || name == "..") return false;
-  size_t dot = name.find('.');
-  std::string base = name.substr(0, dot);
-  std::string ext = dot == std::string::npos ? "" : name.substr(dot + 1);
-  if (!dos::IsValidNamePart(base)) return false;
-  if (dot != std::string::npos && !ext.empty() && !dos::IsValidNamePart(ext)) return false;
-  return true;
+  std::string base, ext;
+  return dos::DosName(name, false, base, ext);
 }
 
-int ResolveName(const std::string& dosPath, std::string& host) {
+// The host path of a name, or the device it names; 0 or the run-time error.
+int ResolveName(const std::string& dosPath, std::string& host, int& drive, std::string& device) {
   if (!ValidFileName(dosPath)) return kErrBadFileName;
-  int rc = dos::Resolve(dosPath, host);
+  int rc = dos::Resolve(dosPath, host, drive, device);
   return rc ? ErrorFromDos(rc) : 0;
 }
 
@@ -163,10 +162,16 @@ int Open(const std::string& dosPath, int fileNo, Mode mode, Access access, Share
          int recLen) {
   if (fileNo < 1 || fileNo > kMaxFileNo) return kErrBadFileNumber;
   if (State().files[fileNo]) return kErrFileAlreadyOpen;
-  std::string host;
-  if (int rc = ResolveName(dosPath, host)) return rc;
+  std::string host, device;
+  int drive = 0;
+  if (int rc = ResolveName(dosPath, host, drive, device)) return rc;
+  dos::HostEntry entry;
+  if (device.empty()) {
+    if (int rc = dos::WalkToEntry(host, drive, entry)) return ErrorFromDos(rc);
+  }
   struct stat sb;
-  bool exists = ::stat(host.c_str(), &sb) == 0;
+  bool exists = device.empty() &&
+                ::fstatat(entry.dir(), entry.name().c_str(), &sb, AT_SYMLINK_NOFOLLOW) == 0;
   if (exists && S_ISDIR(sb.st_mode)) return kErrPathFileAccess;
 
   auto f = std::make_unique<OpenFile>();
@@ -207,9 +212,16 @@ int Open(const std::string& dosPath, int fileNo, Mode mode, Access access, Share
   }
   if (mode == Mode::Random) f->recLen = recLen > 0 ? recLen : kDefaultRecLen;
 
-  f->fd = ::open(host.c_str(), flags, 0666);
+  if (!device.empty()) {
+    // A device is never locked, cut or wound to its end: there is nothing of it to share.
+    if (int rc = device::OpenDevice(device, flags & O_ACCMODE, f->fd)) return ErrorFromDos(rc);
+    State().files[fileNo] = std::move(f);
+    return 0;
+  }
+  // Along the walked path only: a link put in its place since is refused.
+  f->fd = ::openat(entry.dir(), entry.name().c_str(), flags | O_NOFOLLOW, 0666);
   if (f->fd < 0 && fallbackToRead && exists && (errno == EACCES || errno == EROFS || errno == EPERM)) {
-    f->fd = ::open(host.c_str(), O_RDONLY | O_CLOEXEC);
+    f->fd = ::openat(entry.dir(), entry.name().c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
     f->canWrite = false;
   }
   if (f->fd < 0) return ErrorFromErrno(errno);
@@ -405,10 +417,15 @@ int SeekPos(int fileNo, long& position) {
 }
 
 int Kill(const std::string& dosPath) {
-  std::string host;
-  if (int rc = ResolveName(dosPath, host)) return rc;
+  std::string host, device;
+  int drive = 0;
+  if (int rc = ResolveName(dosPath, host, drive, device)) return rc;
+  if (!device.empty()) return kErrPermissionDenied;
+  dos::HostEntry entry;
+  if (int rc = dos::WalkToEntry(host, drive, entry)) return ErrorFromDos(rc);
   struct stat sb;
-  if (::lstat(host.c_str(), &sb) != 0) return ErrorFromErrno(errno);
+  if (::fstatat(entry.dir(), entry.name().c_str(), &sb, AT_SYMLINK_NOFOLLOW) != 0)
+    return ErrorFromErrno(errno);
   if (S_ISDIR(sb.st_mode)) return kErrPathFileAccess;
   for (int n = 1; n <= kMaxFileNo; ++n) {
     OpenFile* f = State().files[n].get();
@@ -416,7 +433,7 @@ int Kill(const std::string& dosPath) {
     if (f && ::fstat(f->fd, &ob) == 0 && ob.st_dev == sb.st_dev && ob.st_ino == sb.st_ino)
       return kErrFileAlreadyOpen;
   }
-  if (::unlink(host.c_str()) != 0) return ErrorFromErrno(errno);
+  if (::unlinkat(entry.dir(), entry.name().c_str(), 0) != 0) return ErrorFromErrno(errno);
   return 0;
 }
 

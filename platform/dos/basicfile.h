@@ -4,7 +4,9 @@
 // number; host errors reach those numbers through one table (ErrorFromDos).
 //
 // File numbers are 1 to 255 and belong to the process (state in one struct, reset by
-// ResetBasicFiles). Names are DOS paths and go through dos::Resolve.
+// ResetBasicFiles). Names are DOS paths and go through dos::Resolve; a device name ("NUL",
+// "PRN", "LPT1:") opens the device (platform/device) and is never locked. OPEN and KILL go
+// along the resolved path again (WalkToEntry), so no link is followed that was not checked.
 //
 // Sharing: locks are advisory (flock) and hold between the system's own processes only.
 // An exclusive open (ShareExclusive) takes an exclusive lock and fails with 70 while any other

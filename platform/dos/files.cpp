@@ -11,7 +11,9 @@
 #include <vector>
 
 #include "platform/device/critical_error.h"
+#include "platform/device/devices.h"
 #include "platform/dos/drive.h"
+#include "platform/dos/openpath.h"
 #include "platform/dos/path.h"
 
 namespace dos {
@@ -84,25 +86,24 @@ int StoredBits(const std::string& host) {
   return n == 1 ? (b & (IsDir(host) ? kStoredDirBits : kStoredBits)) : 0;
 }
 
-// Keeps the bits; a file system without extended attributes keeps none of them.
-int StoreBits(const std::string& host, int bits) {
-  unsigned char b = static_cast<unsigned char>(bits & (IsDir(host) ? kStoredDirBits : kStoredBits));
+// Keeps the bits on the entry at path (no link); a file system without extended attributes
+// keeps none of them.
+int StoreBits(const std::string& path, int bits, bool dir) {
+  unsigned char b = static_cast<unsigned char>(bits & (dir ? kStoredDirBits : kStoredBits));
   if (b == 0) {
-    if (::removexattr(host.c_str(), kAttrXattr) != 0 && errno != ENODATA && errno != ENOTSUP)
+    if (::lremovexattr(path.c_str(), kAttrXattr) != 0 && errno != ENODATA && errno != ENOTSUP)
       return errno;
     return 0;
   }
-  if (::setxattr(host.c_str(), kAttrXattr, &b, 1, 0) != 0 && errno != ENOTSUP) return errno;
+  if (::lsetxattr(path.c_str(), kAttrXattr, &b, 1, 0) != 0 && errno != ENOTSUP) return errno;
   return 0;
 }
 
-int SetReadOnly(const std::string& host, bool readOnly) {
-  struct stat sb;
-  if (::stat(host.c_str(), &sb) != 0) return errno;
-  mode_t mode = sb.st_mode & 07777;
-  mode_t want = readOnly ? mode & ~static_cast<mode_t>(0222) : mode | S_IWUSR;
-  if (want != mode && ::chmod(host.c_str(), want) != 0) return errno;
-  return 0;
+// The walked entry as a path the host takes through the directory the walk holds, so that a
+// link swapped in on the way since cannot redirect it; the host path where there is no /proc.
+std::string EntryPath(const HostEntry& e, const std::string& host) {
+  if (::access("/proc/self/fd", X_OK) != 0) return host;
+  return "/proc/self/fd/" + std::to_string(e.dir()) + "/" + e.name();
 }
 
 }  // namespace
@@ -117,7 +118,14 @@ int HostFailure(int err, const std::string& dosName, bool writing) {
 }
 
 int ResolveForCall(const std::string& dosPath, std::string& host, int& drive) {
-  int rc = Resolve(dosPath, host, drive);
+  std::string device;
+  int rc = ResolveForCall(dosPath, host, drive, device);
+  if (rc == 0 && !device.empty()) return kDosAccessDenied;
+  return rc;
+}
+
+int ResolveForCall(const std::string& dosPath, std::string& host, int& drive, std::string& device) {
+  int rc = Resolve(dosPath, host, drive, device);
   if (rc == kDosNotReady) {
     device::CriticalError ce;
     ce.code = device::kCritNotReady;
@@ -140,12 +148,21 @@ int HostAttributes(const std::string& hostPath, int& attr) {
 namespace {
 int OpenHost(const std::string& dosPath, int flags, bool create, int attr, int& handle) {
   if (HasWildcards(dosPath)) return create ? kDosPathNotFound : kDosFileNotFound;
-  std::string host;
+  std::string host, dev;
   int drive = 0;
-  int rc = ResolveForCall(dosPath, host, drive);
+  int rc = ResolveForCall(dosPath, host, drive, dev);
   if (rc) return rc;
+  if (!dev.empty()) {
+    auto f = std::make_unique<OpenFile>();
+    if (int err = device::OpenDevice(dev, flags, f->fd)) return err;
+    f->dosName = dosPath;
+    handle = Store(std::move(f));
+    return 0;
+  }
+  HostEntry entry;
+  if (int err = WalkToEntry(host, drive, entry)) return err;
   struct stat sb;
-  bool exists = ::stat(host.c_str(), &sb) == 0;
+  bool exists = ::fstatat(entry.dir(), entry.name().c_str(), &sb, AT_SYMLINK_NOFOLLOW) == 0;
   if (!exists && !create) return FromErrno(errno);
   if (exists) {
     if (S_ISDIR(sb.st_mode)) return kDosAccessDenied;
@@ -154,7 +171,7 @@ int OpenHost(const std::string& dosPath, int flags, bool create, int attr, int& 
     // DOS refuses to write a read-only file whoever asks (the host would let root).
     if ((flags & O_ACCMODE) != O_RDONLY && !(sb.st_mode & S_IWUSR)) return kDosAccessDenied;
   }
-  int fd = ::open(host.c_str(), flags | O_CLOEXEC, 0666);
+  int fd = ::openat(entry.dir(), entry.name().c_str(), flags | O_CLOEXEC | O_NOFOLLOW, 0666);
   if (fd < 0) return HostFailure(errno, dosPath, flags & (O_WRONLY | O_RDWR));
   auto f = std::make_unique<OpenFile>();
   f->fd = fd;
@@ -162,8 +179,12 @@ int OpenHost(const std::string& dosPath, int flags, bool create, int attr, int& 
   f->dosName = dosPath;
   f->drive = drive;
   if (create) {
-    StoreBits(host, attr);
-    if (attr & kAttrReadOnly) SetReadOnly(host, true);
+    // Through the descriptor: the name could lead elsewhere by now.
+    unsigned char b = static_cast<unsigned char>(attr & kStoredBits);
+    if (b) ::fsetxattr(fd, kAttrXattr, &b, 1, 0);
+    else ::fremovexattr(fd, kAttrXattr);
+    if ((attr & kAttrReadOnly) && ::fstat(fd, &sb) == 0)
+      ::fchmod(fd, sb.st_mode & 07777 & ~static_cast<mode_t>(0222));
   }
   handle = Store(std::move(f));
   return 0;
@@ -275,40 +296,61 @@ std::string HandlePath(int handle) {
 }
 
 namespace {
-// The host path of one named file (no wildcards) for a call on it; 0 or the DOS error.
-int ResolveOneFile(const std::string& dosPath, std::string& host) {
+// The host path of one named file (no wildcards) for a call on it, or its device; 0 or the DOS
+// error.
+int ResolveOneFile(const std::string& dosPath, std::string& host, int& drive, std::string& device) {
   if (HasWildcards(dosPath)) return kDosFileNotFound;
-  int drive = 0;
-  return ResolveForCall(dosPath, host, drive);
+  return ResolveForCall(dosPath, host, drive, device);
 }
 }  // namespace
 
 int DeleteFile(const std::string& dosPath) {
-  std::string host;
-  if (int rc = ResolveOneFile(dosPath, host)) return rc;
+  std::string host, dev;
+  int drive = 0;
+  if (int rc = ResolveOneFile(dosPath, host, drive, dev)) return rc;
+  if (!dev.empty()) return kDosAccessDenied;
+  HostEntry entry;
+  if (int err = WalkToEntry(host, drive, entry)) return err;
   struct stat sb;
-  if (::lstat(host.c_str(), &sb) != 0) return FromErrno(errno);
+  if (::fstatat(entry.dir(), entry.name().c_str(), &sb, AT_SYMLINK_NOFOLLOW) != 0)
+    return FromErrno(errno);
   if (S_ISDIR(sb.st_mode) || (S_ISREG(sb.st_mode) && !(sb.st_mode & S_IWUSR))) return kDosAccessDenied;
-  if (::unlink(host.c_str()) != 0) return HostFailure(errno, dosPath, true);
+  if (::unlinkat(entry.dir(), entry.name().c_str(), 0) != 0) return HostFailure(errno, dosPath, true);
   return 0;
 }
 
 int GetAttributes(const std::string& dosPath, int& attr) {
-  std::string host;
-  if (int rc = ResolveOneFile(dosPath, host)) return rc;
+  std::string host, dev;
+  int drive = 0;
+  if (int rc = ResolveOneFile(dosPath, host, drive, dev)) return rc;
+  if (!dev.empty()) {
+    attr = kAttrDevice;
+    return 0;
+  }
   struct stat sb;
   if (::stat(host.c_str(), &sb) != 0) return FromErrno(errno);
   return HostAttributes(host, attr);
 }
 
 int SetAttributes(const std::string& dosPath, int attr) {
-  std::string host;
-  if (int rc = ResolveOneFile(dosPath, host)) return rc;
+  std::string host, dev;
+  int drive = 0;
+  if (int rc = ResolveOneFile(dosPath, host, drive, dev)) return rc;
+  if (!dev.empty()) return kDosAccessDenied;
+  HostEntry entry;
+  if (int rc = WalkToEntry(host, drive, entry)) return rc;
   struct stat sb;
-  if (::stat(host.c_str(), &sb) != 0) return FromErrno(errno);
-  if ((attr & kAttrVolume) || ((attr & kAttrDirectory) && !S_ISDIR(sb.st_mode))) return kDosAccessDenied;
-  int err = StoreBits(host, attr);
-  if (err == 0 && !S_ISDIR(sb.st_mode)) err = SetReadOnly(host, attr & kAttrReadOnly);
+  if (::fstatat(entry.dir(), entry.name().c_str(), &sb, AT_SYMLINK_NOFOLLOW) != 0)
+    return FromErrno(errno);
+  const bool dir = S_ISDIR(sb.st_mode);
+  if ((attr & kAttrVolume) || ((attr & kAttrDirectory) && !dir)) return kDosAccessDenied;
+  int err = StoreBits(EntryPath(entry, host), attr, dir);
+  if (err == 0 && !dir) {
+    mode_t mode = sb.st_mode & 07777;
+    mode_t want = (attr & kAttrReadOnly) ? mode & ~static_cast<mode_t>(0222) : mode | S_IWUSR;
+    if (want != mode && ::fchmodat(entry.dir(), entry.name().c_str(), want, AT_SYMLINK_NOFOLLOW) != 0)
+      err = errno;
+  }
   return err ? HostFailure(err, dosPath, true) : 0;
 }
 

@@ -6,7 +6,8 @@
 //
 // Handles are the platform's own small numbers (from 5, the lowest free one first, as DOS gave
 // them); only handles opened here can be used or closed, so a stale number never reaches a
-// host descriptor of someone else. Host descriptors are close-on-exec.
+// host descriptor of someone else. Host descriptors are close-on-exec. Opens, creates and deletes
+// go along the resolved path again (WalkToEntry), so no link is followed that was not checked.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -22,8 +23,13 @@ enum Attr {
   kAttrVolume = 0x08,
   kAttrDirectory = 0x10,
   kAttrArchive = 0x20,
+  kAttrDevice = 0x40,  // reported for a device name, never stored
 };
 
+// A device name ("NUL", "PRN", "LPT1.TXT", in any existing directory; platform/device) opens the
+// device, for OpenHandle and CreateHandle alike; DeleteFile and SetAttributes refuse it with 5,
+// GetAttributes gives the device bit alone.
+//
 // Opens an existing file (function 3Dh). mode: low bits 0 read, 1 write, 2 read and write
 // (others: 12); the sharing and inheritance bits are accepted and not enforced. A directory or
 // a read-only file opened for writing is refused with 5.
@@ -48,7 +54,7 @@ int WriteHandle(int handle, const char* buffer, std::size_t count, std::size_t& 
 int GetHandleDateTime(int handle, std::uint16_t& date, std::uint16_t& time);
 int SetHandleDateTime(int handle, std::uint16_t date, std::uint16_t time);
 
-// The host path of an open handle ("" when not open).
+// The host path of an open handle ("" when not open or a device).
 std::string HandlePath(int handle);
 
 // Deletes a file (function 41h): 2 missing, 5 read-only or a directory.
@@ -73,8 +79,10 @@ std::int64_t FromDosDateTime(std::uint16_t date, std::uint16_t time);
 int HostFailure(int err, const std::string& dosName, bool writing);
 
 // Resolve for a call: a diskette drive without its folder raises "not ready" as a critical
-// error for that drive and returns the DOS error of it.
+// error for that drive and returns the DOS error of it. A device name is refused with 5.
 int ResolveForCall(const std::string& dosPath, std::string& host, int& drive);
+// The same, and a device name gives the device (host empty), as Resolve gives it.
+int ResolveForCall(const std::string& dosPath, std::string& host, int& drive, std::string& device);
 
 // Program start-up: closes every handle still open.
 void ResetHandles();

@@ -10,6 +10,8 @@
 #include <cstring>
 #include <memory>
 
+#include "platform/device/devices.h"
+
 namespace dos {
 namespace {
 
@@ -91,18 +93,40 @@ void Split83(const std::string& name, std::string& base, std::string& ext) {
   else { base = n.substr(0, dot); ext = n.substr(dot + 1); }
   if (base.size() > 8) base.resize(8);
   if (ext.size() > 3) ext.resize(3);
+  // DOS kept names blank-padded: blanks at the end of a part were never part of the name.
+  while (!base.empty() && base.back() == ' ') base.pop_back();
+  while (!ext.empty() && ext.back() == ' ') ext.pop_back();
 }
 
-// Matches one wildcard part (base or extension) as DOS did: '?' one character or none at the
-// end, '*' the rest of the part.
-bool MatchPart(const std::string& pat, const std::string& s) {
-  size_t i = 0;
-  for (; i < pat.size(); ++i) {
-    if (pat[i] == '*') return true;
-    if (pat[i] == '?') continue;  // matches any character, or nothing past the end
-    if (i >= s.size() || pat[i] != s[i]) return false;
+// One part of a DOS name (base or extension), cut to width; false when DOS refused it.
+bool NamePart(const std::string& raw, size_t width, bool wildcards, std::string& out) {
+  out.clear();
+  for (char ch : raw) {
+    unsigned char c = static_cast<unsigned char>(ch);
+    if (c < 32 || std::strchr("\"/\\[]:|<>+=;,.", c)) return false;
+    if ((c == '*' || c == '?') && !wildcards) return false;
   }
-  return s.size() <= pat.size();
+  for (char ch : raw) {
+    if (out.size() == width) break;
+    if (ch == '*') {
+      out.append(width - out.size(), '?');
+      break;
+    }
+    out += static_cast<char>(toupper(static_cast<unsigned char>(ch)));
+  }
+  while (!out.empty() && out.back() == ' ') out.pop_back();
+  // A blank inside a part: DOS's own commands could never name such a file again.
+  return out.find(' ') == std::string::npos;
+}
+
+// A name template part compared as DOS compared it: both blank-padded to width, '?' any.
+bool MatchTemplate(const std::string& pat, const std::string& name, size_t width) {
+  for (size_t i = 0; i < width; ++i) {
+    char p = i < pat.size() ? pat[i] : ' ';
+    char n = i < name.size() ? name[i] : ' ';
+    if (p != '?' && p != n) return false;
+  }
+  return name.size() <= width;
 }
 
 // Finds the entry of host directory dir whose 8.3 form equals comp (already upper-cased 8.3).
@@ -188,7 +212,15 @@ int Resolve(const std::string& dosPath, std::string& host) {
   return Resolve(dosPath, host, drive);
 }
 
-int Resolve(const std::string& dosPathIn, std::string& host, int& driveOut) {
+int Resolve(const std::string& dosPath, std::string& host, int& drive) {
+  std::string device;
+  int rc = Resolve(dosPath, host, drive, device);
+  if (rc == 0 && !device.empty()) return kDosAccessDenied;
+  return rc;
+}
+
+int Resolve(const std::string& dosPathIn, std::string& host, int& driveOut, std::string& device) {
+  device.clear();
   std::string p = dosPathIn;
   while (!p.empty() && (p.back() == ' ' || p.back() == '\0')) p.pop_back();
   if (p.empty()) return kDosPathNotFound;
@@ -257,10 +289,21 @@ int Resolve(const std::string& dosPathIn, std::string& host, int& driveOut) {
       lens.pop_back();
       continue;
     }
-    std::string n83 = Name83(c);
-    // A name that only cuts down to a dot or two would walk the tree behind the table's back.
-    if (n83.empty() || n83 == "." || n83 == "..") return kDosPathNotFound;
     bool last = i + 1 == comps.size();
+    // "LPT1:" named the device with the colon DOS allowed after a device name.
+    if (last && c.size() > 1 && c.back() == ':' &&
+        !device::DeviceOfName(Upper(c.substr(0, c.size() - 1))).empty())
+      c.pop_back();
+    std::string base, ext;
+    if (!DosName(c, false, base, ext)) return kDosPathNotFound;
+    std::string dev = device::DeviceOfName(base);
+    if (!dev.empty()) {
+      // Devices were in every directory, but a directory could not be one.
+      if (!last) return kDosPathNotFound;
+      device = dev;
+      break;
+    }
+    std::string n83 = ext.empty() ? base : base + "." + ext;
     std::string found;
     if (!FindEntry(cur, n83, found)) {
       if (!last) return kDosPathNotFound;
@@ -277,17 +320,49 @@ int Resolve(const std::string& dosPathIn, std::string& host, int& driveOut) {
   // refused as well: creating through it would make the file wherever it points.
   std::string rootReal = RealPath(drive->root);
   std::string check = cur;
-  if (lstat(check.c_str(), &sb) != 0) {
+  if (device.empty() && lstat(check.c_str(), &sb) != 0) {
     size_t slash = check.rfind('/');
     check = slash == 0 ? "/" : check.substr(0, slash);
   }
   char resolved[PATH_MAX];
   if (!realpath(check.c_str(), resolved)) return kDosPathNotFound;
-  if (!UnderRoot(resolved, rootReal)) return kDosPathNotFound;
+  if (!UnderRoot(resolved, rootReal)) {
+    device.clear();
+    return kDosPathNotFound;
+  }
 
-  host = cur;
   driveOut = drive->letter - 'A' + 1;
+  if (device.empty()) host = cur;
   return 0;
+}
+
+bool DosName(const std::string& name, bool wildcards, std::string& base, std::string& ext) {
+  size_t dot = name.find('.');
+  std::string b, e;
+  if (!NamePart(name.substr(0, dot), 8, wildcards, b)) return false;
+  if (dot != std::string::npos && !NamePart(name.substr(dot + 1), 3, wildcards, e)) return false;
+  if (b.empty()) return false;
+  base = b;
+  ext = e;
+  return true;
+}
+
+bool NameTemplate(const std::string& pattern, std::string& tmpl) {
+  std::string base, ext;
+  if (pattern == "." || pattern == "..") {
+    base = pattern;
+  } else if (!DosName(pattern, true, base, ext)) {
+    return false;
+  }
+  base.resize(8, ' ');
+  ext.resize(3, ' ');
+  tmpl = base + ext;
+  return true;
+}
+
+bool DosCanName(const std::string& hostName) {
+  std::string n83 = Name83(hostName), base, ext;
+  return DosName(n83, false, base, ext) && device::DeviceOfName(base).empty();
 }
 
 std::string Name83(const std::string& name) {
@@ -298,14 +373,10 @@ std::string Name83(const std::string& name) {
 }
 
 bool WildMatch(const std::string& pattern, const std::string& name) {
-  std::string pb, pe, nb, ne;
-  std::string pat = Upper(pattern);
-  if (pat == "*" || pat == "*.*") return true;
-  Split83(pat, pb, pe);
+  std::string tmpl, nb, ne;
+  if (!NameTemplate(pattern, tmpl)) return false;
   Split83(name, nb, ne);
-  // A pattern without a dot matches names without an extension, as DOS matched it.
-  if (pattern.find('.') == std::string::npos) return MatchPart(pb, nb) && ne.empty();
-  return MatchPart(pb, nb) && MatchPart(pe, ne);
+  return MatchTemplate(tmpl.substr(0, 8), nb, 8) && MatchTemplate(tmpl.substr(8), ne, 3);
 }
 
 bool IsValidNamePart(const std::string& text) {

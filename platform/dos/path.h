@@ -60,19 +60,45 @@ int WorkingDrive();
 // that does not exist yet becomes its upper-case 8.3 form. A missing directory on the way is
 // DOS error 3; a drive not in the table is 15 (a missing diskette folder: 21); a path that
 // would leave its drive's folder ('..' above the root, a link outward) is 3.
+// Every name on the way is taken as DOS took it (DosName): one that DOS refuses is 3, and so is
+// a device name ("NUL", "LPT1.TXT") as a directory.
 // Returns 0 or the DOS error; host is set only on success.
 int Resolve(const std::string& dosPath, std::string& host);
 
-// The same, and reports the drive the path lies on (1 = A).
+// The same, and reports the drive the path lies on (1 = A). A path whose last name is a device
+// name is refused with 5: DOS gave the device, not a file.
 int Resolve(const std::string& dosPath, std::string& host, int& drive);
 
-// Upper-case 8.3 form of one name as DOS stored it ("longname.text" -> "LONGNAME.TEX").
+// The same for the calls that reach devices as DOS did: when the last name is a device name
+// (in an existing directory of a drive, or alone; "LPT1:" with its colon too), device is set to
+// the device (platform/device: "NUL", "CON", "LPT1", "COM1", ...), host stays empty and 0 is
+// returned. Otherwise device is cleared.
+int Resolve(const std::string& dosPath, std::string& host, int& drive, std::string& device);
+
+// One name (no directory) as DOS took it: base and extension cut to 8 and 3 characters, the
+// blanks that pad each dropped ("ABC     .DAT", "ABC .DAT" are ABC.DAT; "NOEXT " is NOEXT),
+// upper case. DOS refused an empty base, a second dot ("A.B.C", "NAME.."), a blank inside a
+// part, control characters and the characters " / \ [ ] : | < > + = ; , : then false. With
+// wildcards '?' stays and '*' fills the rest of its part with '?'; without, both are refused.
+bool DosName(const std::string& name, bool wildcards, std::string& base, std::string& ext);
+
+// Upper-case 8.3 form of one host name as DOS would show it ("longname.text" ->
+// "LONGNAME.TEX", "abc .dat" -> "ABC.DAT").
 std::string Name83(const std::string& name);
 
-// DOS wildcard match of an 8.3 name against a pattern ("*.DAT", "??FDSC01", "A*").
-// Both sides are compared in their upper-case 8.3 form; a pattern without a dot matches
-// names without an extension only (as "NAME" does in DOS), "*" alone or "*.*" matches all.
+// Whether DOS could name a host entry at all: its 8.3 form is a name DOS takes and no device.
+bool DosCanName(const std::string& hostName);
+
+// DOS wildcard match of a name against a pattern ("*.DAT", "??FDSC01", "A*"), as find-first
+// matched: the pattern becomes the eleven characters of a name template (DosName), each '?'
+// matching any character of the name's blank-padded 8.3 form. So a pattern without a dot
+// matches names without an extension only, "*" as well (it is "????????" and a blank
+// extension); "*.*" matches all. A pattern DOS refuses matches nothing.
 bool WildMatch(const std::string& pattern, const std::string& name);
+
+// The eleven characters of a search pattern's name template ("*.DAT" -> "????????DAT");
+// false for a pattern DOS refuses. "." and ".." stand as they are.
+bool NameTemplate(const std::string& pattern, std::string& tmpl);
 
 // Whether a text is usable as part of a DOS file name (no wildcards, separators, blanks,
 // control or reserved characters).

@@ -5,8 +5,10 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <ctime>
 #include <memory>
 
+#include "platform/device/devices.h"
 #include "platform/dos/files.h"
 #include "platform/dos/path.h"
 
@@ -14,29 +16,6 @@ namespace dos {
 namespace {
 
 bool HasWildcards(const std::string& s) { return s.find_first_of("*?") != std::string::npos; }
-
-// The pattern as the eleven characters of a name template ('*' becomes '?' to the part's end).
-std::string Template11(const std::string& pattern) {
-  std::string up;
-  for (unsigned char c : pattern) up += static_cast<char>(toupper(c));
-  std::string base = up, ext;
-  size_t dot = up.rfind('.');
-  if (dot != std::string::npos && up != "." && up != "..") {
-    base = up.substr(0, dot);
-    ext = up.substr(dot + 1);
-  }
-  auto part = [](const std::string& p, size_t width) {
-    std::string out;
-    for (char c : p) {
-      if (out.size() == width) break;
-      if (c == '*') { out.append(width - out.size(), '?'); break; }
-      out += c;
-    }
-    out.resize(width, ' ');
-    return out;
-  };
-  return part(base, 8) + part(ext, 3);
-}
 
 void PutLE(std::string& r, std::size_t at, std::uint32_t v, int bytes) {
   for (int i = 0; i < bytes; ++i) r[at + i] = static_cast<char>((v >> (8 * i)) & 0xFF);
@@ -60,14 +39,36 @@ int DirSearch::First(const std::string& specIn, int attrMask, std::string& recor
   } else {
     pattern = spec;
   }
-  if (pattern.empty()) return kDosPathNotFound;
-  template_ = Template11(pattern);
+  // "LPT1:" names its device with the colon DOS allowed after one.
+  if (pattern.size() > 1 && pattern.back() == ':') {
+    std::string up;
+    for (size_t i = 0; i + 1 < pattern.size(); ++i)
+      up += static_cast<char>(toupper(static_cast<unsigned char>(pattern[i])));
+    if (!device::DeviceOfName(up).empty()) pattern.pop_back();
+  }
+  if (pattern.empty() || !NameTemplate(pattern, template_)) return kDosPathNotFound;
 
-  std::string host;
+  std::string host, dirDevice;
   int drive = 0;
-  int rc = ResolveForCall(dir.empty() ? "." : dir, host, drive);
+  int rc = ResolveForCall(dir.empty() ? "." : dir, host, drive, dirDevice);
   if (rc) return rc;
+  if (!dirDevice.empty()) return kDosPathNotFound;  // a device is no directory
   drive_ = drive;
+
+  // A device name is found in every directory there is (how "IF EXIST DIR\NUL" asked for a
+  // directory): once, under its own name, with the device bit.
+  std::string base, ext;
+  if (!HasWildcards(pattern) && DosName(pattern, false, base, ext) &&
+      !device::DeviceOfName(base).empty()) {
+    struct stat ds;
+    if (::stat(host.c_str(), &ds) != 0 || !S_ISDIR(ds.st_mode)) return kDosPathNotFound;
+    Entry en;
+    en.name = base;
+    en.attr = kAttrDevice;
+    ToDosDateTime(static_cast<std::int64_t>(std::time(nullptr)), en.date, en.time);
+    entries_.push_back(en);
+    return Next(record);
+  }
   struct stat ds;
   if (::stat(host.c_str(), &ds) != 0 || !S_ISDIR(ds.st_mode)) return kDosPathNotFound;
   std::unique_ptr<DIR, int (*)(DIR*)> d(opendir(host.c_str()), closedir);
@@ -96,8 +97,10 @@ int DirSearch::First(const std::string& specIn, int attrMask, std::string& recor
       continue;
     }
     if (n[0] == '.') continue;
+    // What DOS could not name (two dots, reserved characters, a device's name) it never listed.
+    if (!DosCanName(n)) continue;
     std::string n83 = Name83(n);
-    if (n83.empty() || !WildMatch(pattern, n83)) continue;
+    if (!WildMatch(pattern, n83)) continue;
     struct stat lsb, sb;
     if (::lstat(full.c_str(), &lsb) != 0) continue;
     if (S_ISLNK(lsb.st_mode)) {

@@ -20,8 +20,11 @@ constexpr std::size_t kFindNameOffset = 30;
 // One directory search. Files are found in name order ("." and ".." first, in a subdirectory,
 // when the mask asks for directories); hidden, system and directory entries only when the
 // attribute mask holds their bit. Names are the 8.3 forms of the host names; host names that
-// begin with a dot, entries that are neither files nor directories and links that lead out of
-// the drive are not found.
+// begin with a dot or that DOS could not name (DosCanName), entries that are neither files nor
+// directories and links that lead out of the drive are not found. The pattern is matched as
+// find-first matched it (WildMatch: "*" finds names without an extension only). A device name
+// without wildcards ("NUL", "DIR\LPT1.TXT") is found once in any existing directory, under
+// its name and with the device bit (how "IF EXIST DIR\NUL" tested for a directory).
 class DirSearch {
  public:
   // Starts a search for spec ("C:\DIR\*.DAT"; the drive and directory are optional).

@@ -1,16 +1,17 @@
 // Key sources: the terminal (raw bytes decoded into PC keys) or the key script of a headless run.
 #include "platform/keyboard/keyboard.h"
 
+#include <fcntl.h>
 #include <poll.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <deque>
-#include <fstream>
-#include <sstream>
 
 #include "platform/screen/screen.h"
 
@@ -31,6 +32,51 @@ KeyboardState g_kbd;
 // An escape sequence is complete within this time or taken as typed.
 constexpr int kSequenceWaitMs = 30;
 
+// The whole script file: a regular file of at most kMaxScriptBytes (a device or a folder named
+// by mistake would never end, or read as no keys at all). False with the reason otherwise.
+bool ReadScriptFile(const std::string& name, std::string& text, std::string& why) {
+  // Not blocking: a FIFO named here must not hang the open before it is refused.
+  int fd = open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) {
+    why = std::strerror(errno);
+    return false;
+  }
+  struct FdCloser {
+    int fd;
+    ~FdCloser() { close(fd); }
+  } closer{fd};
+  struct stat sb;
+  if (fstat(fd, &sb) != 0) {
+    why = std::strerror(errno);
+    return false;
+  }
+  if (!S_ISREG(sb.st_mode)) {
+    why = "not a regular file";
+    return false;
+  }
+  if (sb.st_size > static_cast<off_t>(kMaxScriptBytes)) {
+    why = "larger than " + std::to_string(kMaxScriptBytes) + " bytes";
+    return false;
+  }
+  text.clear();
+  char buf[8192];
+  for (;;) {
+    ssize_t n = read(fd, buf, sizeof buf);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      why = std::strerror(errno);
+      return false;
+    }
+    if (n == 0) return true;
+    text.append(buf, static_cast<size_t>(n));
+    // A file that grows while it is read is held to the same limit.
+    if (text.size() > kMaxScriptBytes) {
+      why = "larger than " + std::to_string(kMaxScriptBytes) + " bytes";
+      return false;
+    }
+  }
+}
+
 void LoadScript() {
   KeyboardState& k = g_kbd;
   if (k.loaded) return;
@@ -39,15 +85,14 @@ void LoadScript() {
   const char* name = std::getenv("KELBRY_KEYS");
   k.scriptName = name ? name : "";
   if (k.scriptName.empty()) return;  // headless without a script: the first key wait ends the run
-  std::ifstream f(k.scriptName, std::ios::binary);
-  if (!f) {
-    std::fprintf(stderr, "kelbry: cannot read the key script %s\n", k.scriptName.c_str());
+  std::string text, why;
+  if (!ReadScriptFile(k.scriptName, text, why)) {
+    std::fprintf(stderr, "kelbry: cannot read the key script %s: %s\n", k.scriptName.c_str(),
+                 why.c_str());
     std::exit(kScriptBadExit);
   }
-  std::stringstream text;
-  text << f.rdbuf();
   std::string error;
-  if (!ParseScript(text.str(), k.script, error)) {
+  if (!ParseScript(text, k.script, error)) {
     std::fprintf(stderr, "kelbry: key script %s: %s\n", k.scriptName.c_str(), error.c_str());
     std::exit(kScriptBadExit);
   }

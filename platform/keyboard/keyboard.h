@@ -10,8 +10,10 @@
 // Alt-A..Alt-Z, Alt-0..Alt-9, and any single character. "+" may stand for "-" (Ctrl+S).
 // A script that runs out ends the program: a message on standard error and exit code
 // kScriptRunOutExit (exit hooks registered with atexit run). A script that cannot be read or
-// parsed ends it the same way with kScriptBadExit.
+// parsed ends it the same way with kScriptBadExit; so does anything but a regular file of at
+// most kMaxScriptBytes.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -21,6 +23,7 @@ namespace kbd {
 
 constexpr int kScriptRunOutExit = 86;
 constexpr int kScriptBadExit = 87;
+constexpr std::size_t kMaxScriptBytes = 1 << 20;
 
 struct Key {
   uint8_t ch = 0;    // character code; 0 for an extended key

@@ -1,6 +1,8 @@
 #include "platform/process/common_data.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -8,6 +10,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 
 #include "platform/dos/path.h"
 
@@ -109,6 +112,38 @@ int CommonFilePath(const std::string& wsid, std::string& path, std::string& mess
   // (parallel test runs); the next program finds the file through KELBRY_COMMON anyway.
   path = dir + "/common-" + wsid + "-" + std::to_string(getpid()) + ".dat";
   return 0;
+}
+
+namespace {
+// The process id of a hand-over file name of wsid ("common-01-1234.dat", or its temporary
+// "common-01-1234.dat.AbC123"); 0 when the name is not one.
+pid_t PidOfCommonFile(const std::string& name, const std::string& wsid) {
+  const std::string prefix = "common-" + wsid + "-";
+  if (name.compare(0, prefix.size(), prefix) != 0) return 0;
+  size_t end = prefix.size();
+  while (end < name.size() && isdigit(static_cast<unsigned char>(name[end]))) ++end;
+  if (end == prefix.size() || end - prefix.size() > 9) return 0;
+  std::string rest = name.substr(end);
+  if (rest != ".dat" && !(rest.size() == 11 && rest.compare(0, 5, ".dat.") == 0)) return 0;
+  return static_cast<pid_t>(std::stol(name.substr(prefix.size(), end - prefix.size())));
+}
+
+bool ProcessGone(pid_t pid) { return kill(pid, 0) != 0 && errno == ESRCH; }
+}  // namespace
+
+int RemoveStaleCommonFiles(const std::string& wsid, const std::string& current) {
+  std::string dir, message;
+  if (RuntimeDir(dir, message)) return 0;
+  std::unique_ptr<DIR, int (*)(DIR*)> d(opendir(dir.c_str()), closedir);
+  if (!d) return 0;
+  int removed = 0;
+  while (dirent* e = readdir(d.get())) {
+    std::string name = e->d_name;
+    pid_t pid = PidOfCommonFile(name, wsid);
+    if (pid <= 0 || dir + "/" + name == current || !ProcessGone(pid)) continue;
+    if (unlinkat(dirfd(d.get()), name.c_str(), 0) == 0) ++removed;
+  }
+  return removed;
 }
 
 std::string EncodeCommonData(const CommonData& data) {

@@ -29,6 +29,13 @@ int RuntimeDir(std::string& dir, std::string& message);
 // ".dat". wsid must be a plain name part (or empty); -1 with message otherwise.
 int CommonFilePath(const std::string& wsid, std::string& path, std::string& message);
 
+// Removes the hand-over files of wsid in the runtime folder that no program will take over any
+// more: those of processes that are gone (a program that was not one of ours, or one that was
+// killed, left them), with their unfinished temporary files. current stays, as do the files of
+// processes still running (another run on the same workstation id may be about to take its
+// own). Returns the number removed.
+int RemoveStaleCommonFiles(const std::string& wsid, const std::string& current);
+
 // The file's bytes: a magic text and version, each item with its length, and a CRC-32.
 std::string EncodeCommonData(const CommonData& data);
 // 0, or -1 with message when the bytes are damaged; data is changed only on success.

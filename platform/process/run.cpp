@@ -104,6 +104,7 @@ int RunInPlace(const std::string& dosProgram, const std::vector<std::string>& ar
   std::string path;
   if (CommonFilePath(wsid, path, message)) return -1;
   if (WriteCommonFile(path, data, message)) return -1;
+  RemoveStaleCommonFiles(wsid, path);
   std::string old;
   const char* had = getenv(kCommonEnv);
   if (had) old = had;

@@ -113,7 +113,11 @@ void Detach(FileEntry& f) {
 void CloseConnection() {
   StoreState& s = S();
   if (s.owner != getpid()) {
-    // Inherited through fork: the parent's connection is not ours to close.
+    // Inherited through fork: the parent's connection is not ours to close (that would release
+    // the parent's locks on its files). It is kept, never to be used, where it stays reachable,
+    // so that a leak check at exit sees memory still held and not memory lost.
+    static auto* const inherited = new std::vector<sqlite3*>;
+    if (s.db) inherited->push_back(s.db);
     s.db = nullptr;
     s.files.clear();
     s.scratch.clear();

@@ -27,9 +27,9 @@ struct ScreenState {
 
 ScreenState& State();
 
-// The ncurses back end. Start returns false when the terminal cannot be used (the screen then
-// runs headless).
-bool TermStart(ScreenState& s);
+// The ncurses back end. Start returns false, with the reason, when the terminal cannot show the
+// screen; nothing has then been written to it.
+bool TermStart(ScreenState& s, std::string& refusal);
 void TermStop();
 void TermUpdate(ScreenState& s);
 void TermBeep();

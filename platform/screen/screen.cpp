@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <string>
 
 #include "platform/screen/backend.h"
 #include "platform/screen/cp437.h"
@@ -62,7 +63,15 @@ void Open() {
   s.dumpAttrs = attrs && std::strcmp(attrs, "1") == 0;
   const char* keys = std::getenv("KELBRY_KEYS");
   bool wantTerminal = !(keys && *keys) && isatty(0) && isatty(1);
-  s.headless = !(wantTerminal && TermStart(s));
+  s.headless = true;
+  if (wantTerminal) {
+    std::string refusal;
+    if (!TermStart(s, refusal)) {
+      std::fprintf(stderr, "kelbry: %s\n", refusal.c_str());
+      std::exit(kTerminalUnusableExit);
+    }
+    s.headless = false;
+  }
   static bool hooked = false;
   if (!hooked) {
     hooked = true;

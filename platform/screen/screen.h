@@ -14,6 +14,10 @@
 //                   height of the cell buffer.
 //   KELBRY_KEYS     when set the program runs headless (no terminal is touched); also headless
 //                   when standard input or output is not a terminal.
+//   TERM            in a terminal, its type; when it is unset, unknown to terminfo or cannot
+//                   place the cursor, the program says so and ends (kTerminalUnusableExit)
+//                   before anything is drawn. A terminal smaller than 80 columns by Rows() rows
+//                   shows what size is needed until it is large enough.
 //   KELBRY_SCREEN   host file that receives a dump of the screen each time the program waits for a
 //                   key, and when the screen closes.
 //   KELBRY_SCREEN_ATTRS  "1": the dump also holds the attribute block.
@@ -28,6 +32,10 @@
 namespace scr {
 
 constexpr int kColumns = 80;
+
+// Exit code of a program whose terminal cannot show the screen (TERM unset, unknown, or without
+// cursor addressing).
+constexpr int kTerminalUnusableExit = 88;
 
 struct Cell {
   uint8_t ch = ' ';

@@ -7,10 +7,12 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <clocale>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #define NCURSES_WIDECHAR 1
 #include <curses.h>
@@ -28,11 +30,19 @@ struct TerminalState {
   SCREEN* screen = nullptr;
   bool active = false;
   bool manyPairs = false;     // 16 colours and a pair for each of the 128 colour combinations
+  bool altScreen = false;     // the terminal keeps the shell's screen apart from ours
   struct termios saved{};
   bool haveSaved = false;
-  char restore[256] = {};     // terminfo strings that leave the alternate screen and reset
-  size_t restoreLen = 0;
+  // Terminfo strings that reset the terminal and leave the alternate screen (or, without one,
+  // clear it and put the cursor on the bottom row). Two copies: a resize rebuilds the one the
+  // handler is not reading.
+  char restore[2][256] = {};
+  size_t restoreLen[2] = {};
+  volatile sig_atomic_t restoreIndex = 0;
   volatile sig_atomic_t resized = 0;
+  int tooSmallLines = 0;      // size the "too small" notice was drawn for (0: not shown, -1:
+                              // to be drawn again)
+  int tooSmallCols = 0;
   struct sigaction oldInt{}, oldTerm{}, oldHup{}, oldQuit{}, oldWinch{};
 };
 
@@ -43,8 +53,9 @@ constexpr short kCursesColour[8] = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN, COL
                                     COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
 
 void RestoreFromSignal(int sig) {
-  if (g_term.restoreLen) {
-    ssize_t ignored = write(1, g_term.restore, g_term.restoreLen);
+  int i = g_term.restoreIndex;
+  if (g_term.restoreLen[i]) {
+    ssize_t ignored = write(1, g_term.restore[i], g_term.restoreLen[i]);
     (void)ignored;
   }
   if (g_term.haveSaved) tcsetattr(0, TCSANOW, &g_term.saved);
@@ -54,13 +65,60 @@ void RestoreFromSignal(int sig) {
 
 void OnWinch(int) { g_term.resized = 1; }
 
-void AddRestore(const char* capName) {
+bool HaveCap(const char* cap) { return cap && cap != reinterpret_cast<char*>(-1); }
+
+const char* Cap(const char* capName) {
   char* cap = tigetstr(const_cast<char*>(capName));
-  if (!cap || cap == reinterpret_cast<char*>(-1)) return;
+  return HaveCap(cap) ? cap : nullptr;
+}
+
+void AddRestore(int i, const char* cap) {
+  if (!cap) return;
   size_t n = std::strlen(cap);
-  if (g_term.restoreLen + n >= sizeof g_term.restore) return;
-  std::memcpy(g_term.restore + g_term.restoreLen, cap, n);
-  g_term.restoreLen += n;
+  if (g_term.restoreLen[i] + n >= sizeof g_term.restore[i]) return;
+  std::memcpy(g_term.restore[i] + g_term.restoreLen[i], cap, n);
+  g_term.restoreLen[i] += n;
+}
+
+// Prepares what the signal handler writes, for the terminal's present size.
+void BuildRestore() {
+  int i = 1 - g_term.restoreIndex;
+  g_term.restoreLen[i] = 0;
+  AddRestore(i, Cap("sgr0"));
+  AddRestore(i, Cap("cnorm"));
+  if (g_term.altScreen) {
+    AddRestore(i, Cap("rmcup"));
+  } else {
+    AddRestore(i, Cap("clear"));
+    const char* cup = Cap("cup");
+    if (cup) AddRestore(i, tiparm(cup, LINES > 0 ? LINES - 1 : 0, 0));
+  }
+  g_term.restoreIndex = i;
+}
+
+// Why the terminal named by TERM cannot show the screen; empty when it can. Asked of terminfo
+// before ncurses starts, so nothing reaches the terminal when it cannot.
+std::string CheckTerminalType() {
+  const char* term = std::getenv("TERM");
+  if (!term || !*term) {
+    return "TERM is not set, so the terminal type is unknown; set TERM to the terminal's type "
+           "(for example TERM=xterm or TERM=linux)";
+  }
+  int err = 0;
+  if (setupterm(term, 1, &err) != OK) {
+    std::string why = err == -1 ? "no terminfo database was found for TERM=" + std::string(term)
+                                : "the terminal type TERM=" + std::string(term) +
+                                      " is not known to terminfo";
+    return why + "; set TERM to the terminal's type (for example TERM=xterm or TERM=linux)";
+  }
+  bool addressable = Cap("cup") != nullptr;
+  del_curterm(cur_term);
+  if (!addressable) {
+    return "the terminal type TERM=" + std::string(term) +
+           " cannot place the cursor, and the program needs a full-screen terminal; run it in "
+           "one (for example TERM=xterm or TERM=linux)";
+  }
+  return "";
 }
 
 void InstallHandlers() {
@@ -143,13 +201,49 @@ void HandleResize(ScreenState& s) {
   if (ioctl(1, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0) {
     resizeterm(ws.ws_row, ws.ws_col);
   }
+  BuildRestore();
   clearok(curscr, TRUE);
   for (char& d : s.dirty) d = 1;
+  // A notice on the screen is drawn again (the terminal may have dropped it in the resize).
+  if (g_term.tooSmallLines != 0) g_term.tooSmallLines = g_term.tooSmallCols = -1;
+}
+
+bool TooSmall(const ScreenState& s) { return LINES < s.rows || COLS < kColumns; }
+
+// In place of a cropped screen: what size is needed. Drawn once per size; the screen comes back
+// with the first update after the terminal has grown.
+void ShowTooSmall(const ScreenState& s) {
+  if (g_term.tooSmallLines == LINES && g_term.tooSmallCols == COLS) return;
+  g_term.tooSmallLines = LINES;
+  g_term.tooSmallCols = COLS;
+  std::string text = "This program needs a terminal of at least " + std::to_string(kColumns) +
+                     " columns and " + std::to_string(s.rows) + " rows; this one has " +
+                     std::to_string(COLS) + " columns and " + std::to_string(LINES) +
+                     " rows. Make it larger to go on.";
+  werase(stdscr);
+  int width = COLS > 0 ? COLS : 1;
+  int row = 0;
+  size_t at = 0;
+  while (at < text.size() && row < LINES) {
+    size_t len = std::min(text.size() - at, static_cast<size_t>(width));
+    if (at + len < text.size()) {
+      size_t blank = text.rfind(' ', at + len);
+      if (blank != std::string::npos && blank > at) len = blank - at;
+    }
+    mvwaddnstr(stdscr, row++, 0, text.c_str() + at, static_cast<int>(len));
+    at += len;
+    while (at < text.size() && text[at] == ' ') ++at;
+  }
+  curs_set(0);
+  wnoutrefresh(stdscr);
+  doupdate();
 }
 
 }  // namespace
 
-bool TermStart(ScreenState& s) {
+bool TermStart(ScreenState& s, std::string& refusal) {
+  refusal = CheckTerminalType();
+  if (!refusal.empty()) return false;
   std::setlocale(LC_CTYPE, "");
   if (std::strcmp(nl_langinfo(CODESET), "UTF-8") != 0) std::setlocale(LC_CTYPE, "C.UTF-8");
   if (tcgetattr(0, &g_term.saved) == 0) g_term.haveSaved = true;
@@ -157,13 +251,13 @@ bool TermStart(ScreenState& s) {
   g_term.screen = newterm(nullptr, stdout, stdin);
   if (!g_term.screen) {
     RemoveHandlers();
+    refusal = "the terminal (TERM=" + std::string(std::getenv("TERM")) + ") cannot be started";
     return false;
   }
   set_term(g_term.screen);
-  g_term.restoreLen = 0;
-  AddRestore("sgr0");
-  AddRestore("cnorm");
-  AddRestore("rmcup");
+  g_term.altScreen = Cap("smcup") != nullptr && Cap("rmcup") != nullptr;
+  g_term.tooSmallLines = g_term.tooSmallCols = 0;
+  BuildRestore();
   raw();  // every key reaches the program, Ctrl-S and Ctrl-Q included
   noecho();
   nonl();
@@ -184,6 +278,14 @@ bool TermStart(ScreenState& s) {
 
 void TermStop() {
   if (!g_term.active) return;
+  if (!g_term.altScreen) {
+    // Nothing brings the shell's screen back: leave a clear one, the cursor on the bottom row
+    // (where endwin puts it).
+    werase(stdscr);
+    clearok(curscr, TRUE);
+    wnoutrefresh(stdscr);
+    doupdate();
+  }
   endwin();
   delscreen(g_term.screen);
   g_term.screen = nullptr;
@@ -195,6 +297,15 @@ void TermStop() {
 void TermUpdate(ScreenState& s) {
   if (!g_term.active) return;
   if (g_term.resized) HandleResize(s);
+  if (TooSmall(s)) {
+    ShowTooSmall(s);
+    return;
+  }
+  if (g_term.tooSmallLines != 0) {
+    g_term.tooSmallLines = g_term.tooSmallCols = 0;
+    clearok(curscr, TRUE);
+    for (char& d : s.dirty) d = 1;
+  }
   for (int r = 0; r < s.rows; ++r) {
     if (!s.dirty[r]) continue;
     DrawRow(s, r);

@@ -6,7 +6,10 @@
 // Exit code: 0 after a complete run, the DOS error number when the list or a file cannot be
 // found, opened or read, 19 when a self-checked file has no entry, 1 for a file too big to
 // self-check.
-#include <fcntl.h>
+//
+// Every name (the file, the list, each list line, the output file) is a DOS name on the drive
+// table: drive letters and paths from the root of the current drive are found, and a name that
+// would leave its drive is refused with the DOS error, as in every other program.
 #include <unistd.h>
 
 #include <cctype>
@@ -16,8 +19,10 @@
 #include <string>
 #include <vector>
 
+#include "platform/dos/files.h"
+#include "platform/dos/search.h"
 #include "programs/sumcheck/checksum.h"
-#include "programs/sumcheck/hostfile.h"
+#include "programs/sumcheck/errortext.h"
 
 namespace sumcheck {
 namespace {
@@ -26,26 +31,32 @@ const char kDefaultList[] = "CRCKLIST.CRC";
 const char kLineEnd[] = "\r\n";
 constexpr uint64_t kSelfCheckLimit = 1024;
 
-// A host file descriptor closed with its owner.
-class Fd {
+// A DOS file handle closed with its owner.
+class DosFile {
  public:
-  explicit Fd(int fd) : fd_(fd) {}
-  ~Fd() {
-    if (fd_ >= 0) close(fd_);
+  DosFile() = default;
+  ~DosFile() {
+    if (handle_) dos::CloseHandle(handle_);
   }
-  Fd(const Fd&) = delete;
-  Fd& operator=(const Fd&) = delete;
-  int get() const { return fd_; }
-  bool ok() const { return fd_ >= 0; }
+  DosFile(const DosFile&) = delete;
+  DosFile& operator=(const DosFile&) = delete;
+  int Open(const std::string& name) { return dos::OpenHandle(name, 0, handle_); }
+  int Create(const std::string& name) { return dos::CreateHandle(name, 0, handle_); }
+  // Reads up to count bytes; got = 0 at the end. 0 or the DOS error.
+  int Read(char* buffer, size_t count, size_t& got) {
+    return dos::ReadHandle(handle_, buffer, count, got);
+  }
+  int handle() const { return handle_; }
 
  private:
-  int fd_;
+  int handle_ = 0;
 };
 
-// All output goes through here: every character has its top bit cleared.
+// All output goes through here: every character has its top bit cleared. It goes to standard
+// output, or to the DOS file given.
 class Output {
  public:
-  explicit Output(int fd) : fd_(fd) {}
+  explicit Output(DosFile* file) : file_(file) {}
   ~Output() { Flush(); }
   Output(const Output&) = delete;
   Output& operator=(const Output&) = delete;
@@ -65,19 +76,36 @@ class Output {
   void Flush() {
     if (buf_.empty()) return;
     lastWasLf_ = buf_.back() == '\n';
-    size_t off = 0;
-    while (off < buf_.size()) {
-      ssize_t n = write(fd_, buf_.data() + off, buf_.size() - off);
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) break;
-      off += static_cast<size_t>(n);
+    if (file_) {
+      size_t put = 0;
+      dos::WriteHandle(file_->handle(), buf_.data(), buf_.size(), put);
+    } else {
+      size_t off = 0;
+      while (off < buf_.size()) {
+        ssize_t n = write(STDOUT_FILENO, buf_.data() + off, buf_.size() - off);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        off += static_cast<size_t>(n);
+      }
     }
     buf_.clear();
   }
-  int fd_;
+  DosFile* file_;
   std::string buf_;
   bool lastWasLf_ = true;
 };
+
+// Looks a file up as the directory search finds it (a directory is not found): 0 and its
+// size, or the DOS error.
+int FindFile(const std::string& name, uint64_t& size) {
+  dos::DirSearch search;
+  std::string rec;
+  if (int err = search.First(name, 0, rec)) return err;
+  size = 0;
+  for (int i = 3; i >= 0; --i)
+    size = size << 8 | static_cast<unsigned char>(rec[dos::kFindSizeOffset + static_cast<size_t>(i)]);
+  return 0;
+}
 
 std::string Hex2(unsigned v) {
   static const char kDigits[] = "0123456789ABCDEF";
@@ -90,21 +118,15 @@ std::string Decimal10(uint64_t v) {
 }
 
 // Checksum of a file read in pieces, the version text masked when asked; 0 or the DOS error.
-int ChecksumFile(const std::string& hostPath, const std::string& name, bool mask, uint16_t& sum) {
-  Fd fd(open(hostPath.c_str(), O_RDONLY | O_CLOEXEC));
-  if (!fd.ok()) return DosErrorFromErrno(errno);
+int ChecksumFile(const std::string& name, bool mask, uint16_t& sum) {
+  DosFile file;
+  if (int err = file.Open(name)) return err;
   bool masking = mask && HasVersionedExtension(name);
   Checksum16 ck;
   std::string piece(kPieceSize, '\0');
   for (;;) {
     size_t got = 0;
-    while (got < kPieceSize) {
-      ssize_t n = read(fd.get(), piece.data() + got, kPieceSize - got);
-      if (n < 0 && errno == EINTR) continue;
-      if (n < 0) return DosErrorFromErrno(errno);
-      if (n == 0) break;
-      got += static_cast<size_t>(n);
-    }
+    if (int err = file.Read(piece.data(), kPieceSize, got)) return err;
     if (got == 0) break;
     std::string data = piece.substr(0, got);
     if (masking && MaskVersion(data)) masking = false;
@@ -116,22 +138,33 @@ int ChecksumFile(const std::string& hostPath, const std::string& name, bool mask
   return 0;
 }
 
-// Reads one list line (without CR and LF); false at the end of the list. err is set when the
-// list cannot be read.
-bool ReadListLine(std::FILE* f, std::string& line, int& err) {
-  line.clear();
-  bool any = false;
-  for (;;) {
-    int c = std::fgetc(f);
-    if (c == EOF) {
-      if (std::ferror(f)) err = DosErrorFromErrno(errno);
-      return any && err == 0;
+// The lines of a list, read byte by byte up to LF.
+class ListReader {
+ public:
+  explicit ListReader(DosFile& file) : file_(file) {}
+  // One line without CR and LF; false at the end of the list. err is set when the list cannot
+  // be read.
+  bool Line(std::string& line, int& err) {
+    line.clear();
+    bool any = false;
+    for (;;) {
+      if (pos_ == got_) {
+        pos_ = got_ = 0;
+        err = file_.Read(buf_, sizeof buf_, got_);
+        if (err || got_ == 0) return any && err == 0;
+      }
+      char c = buf_[pos_++];
+      any = true;
+      if (c == '\n') return true;
+      if (c != '\r') line += c;
     }
-    any = true;
-    if (c == '\n') return true;
-    if (c != '\r') line += static_cast<char>(c);
   }
-}
+
+ private:
+  DosFile& file_;
+  char buf_[4096];
+  size_t pos_ = 0, got_ = 0;
+};
 
 struct ListEntry {
   std::string path, high, low;
@@ -151,32 +184,26 @@ bool ParseListLine(const std::string& line, ListEntry& e) {
   return true;
 }
 
-struct FileCloser {
-  void operator()(std::FILE* f) const { std::fclose(f); }
-};
-
 int CheckList(Output& out, const std::string& listName, bool mask) {
-  std::string host;
   uint64_t size = 0;
-  if (int err = FindFile(listName, host, size)) {
+  if (int err = FindFile(listName, size)) {
     out << listName << DosErrorText(err);
     return err;
   }
-  std::unique_ptr<std::FILE, FileCloser> list(std::fopen(host.c_str(), "rbe"));
-  if (!list) {
-    int err = DosErrorFromErrno(errno);
+  DosFile list;
+  if (int err = list.Open(listName)) {
     out << std::string(kDefaultList) + " " << DosErrorText(err);
     return err;
   }
+  ListReader lines(list);
   std::string line;
   int readErr = 0;
-  while (ReadListLine(list.get(), line, readErr)) {
+  while (lines.Line(line, readErr)) {
     ListEntry e;
     if (!ParseListLine(line, e)) continue;
     out << e.path << " " << e.high + e.low;
-    std::string fileHost;
     uint64_t fileSize = 0;
-    if (int err = FindFile(e.path, fileHost, fileSize)) {
+    if (int err = FindFile(e.path, fileSize)) {
       out << DosErrorText(err);
       out.LineEnd();
       continue;
@@ -187,7 +214,7 @@ int CheckList(Output& out, const std::string& listName, bool mask) {
       continue;
     }
     uint16_t sum = 0;
-    if (int err = ChecksumFile(fileHost, e.path, mask, sum)) {
+    if (int err = ChecksumFile(e.path, mask, sum)) {
       out << DosErrorText(err);
       return err;
     }
@@ -205,9 +232,8 @@ int CheckList(Output& out, const std::string& listName, bool mask) {
 
 int PrintListLine(Output& out, const std::string& name, bool mask) {
   out << name << " ";
-  std::string host;
   uint64_t size = 0;
-  if (int err = FindFile(name, host, size)) {
+  if (int err = FindFile(name, size)) {
     out << DosErrorText(err);
     return err;
   }
@@ -216,7 +242,7 @@ int PrintListLine(Output& out, const std::string& name, bool mask) {
     return 0;
   }
   uint16_t sum = 0;
-  if (int err = ChecksumFile(host, name, mask, sum)) {
+  if (int err = ChecksumFile(name, mask, sum)) {
     out << DosErrorText(err);
     return err;
   }
@@ -226,9 +252,8 @@ int PrintListLine(Output& out, const std::string& name, bool mask) {
 }
 
 int SelfCheck(Output& out, const std::string& name, bool mask) {
-  std::string host;
   uint64_t size = 0;
-  if (int err = FindFile(name, host, size)) {
+  if (int err = FindFile(name, size)) {
     out << name << DosErrorText(err);
     return err;
   }
@@ -238,16 +263,12 @@ int SelfCheck(Output& out, const std::string& name, bool mask) {
   }
   std::string data;
   {
-    std::unique_ptr<std::FILE, FileCloser> f(std::fopen(host.c_str(), "rbe"));
-    if (!f) {
-      int err = DosErrorFromErrno(errno);
-      out << name << DosErrorText(err);
-      return err;
-    }
+    DosFile f;
     char buf[kSelfCheckLimit + 1];
-    size_t n = std::fread(buf, 1, sizeof buf, f.get());
-    if (std::ferror(f.get())) {
-      int err = DosErrorFromErrno(errno);
+    size_t n = 0;
+    int err = f.Open(name);
+    if (err == 0) err = f.Read(buf, sizeof buf, n);
+    if (err) {
       out << name << DosErrorText(err);
       return err;
     }
@@ -302,23 +323,15 @@ Args Parse(int argc, char** argv) {
 
 int Main(int argc, char** argv) {
   Args a = Parse(argc, argv);
-  int outFd = STDOUT_FILENO;
-  std::unique_ptr<Fd> outFile;
+  DosFile outFile;
   if (a.words.size() >= 2) {
-    std::string host;
-    int err = ResolveName(a.words[1], host);
-    if (err == 0) {
-      outFile = std::make_unique<Fd>(open(host.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
-      if (!outFile->ok()) err = DosErrorFromErrno(errno);
-    }
-    if (err) {
+    if (int err = outFile.Create(a.words[1])) {
       std::fprintf(stderr, "SUMCHECK: cannot create %s%s\n", a.words[1].c_str(),
                    DosErrorText(err).c_str());
       return err;
     }
-    outFd = outFile->get();
   }
-  Output out(outFd);
+  Output out(a.words.size() >= 2 ? &outFile : nullptr);
   int rc;
   if (a.words.empty()) {
     // No name: the list of the current directory.

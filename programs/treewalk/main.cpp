@@ -1,12 +1,13 @@
 // TREEWALK: calculation control of the current entity (field 8) in the current state
 // (field 17), started through the flow list; leaves its result in field 106 and hands over to
-// the program named in the common data.
+// the program named in the common data (run alone, a failure is also its exit code 1).
 #include <cstdio>
 #include <string>
 
 #include "lib/calc/calcerror.h"
 #include "lib/calc/treewalk.h"
 #include "lib/entitydb/entity_files.h"
+#include "lib/system/guard.h"
 #include "lib/system/startup.h"
 #include "lib/system/sysctl.h"
 #include "lib/system/trace.h"
@@ -22,22 +23,15 @@ int main() {
 
   int result = 0;
   try {
-    result = CalcInit(SysCtlFld(17), SysCtlFld(8));
+    result = CalcInit(SysCtlFld(kFldCurrentState), SysCtlFld(kFldCurrentEntity));
   } catch (...) {
     // Whatever went wrong inside, the caller still finds a result in field 106.
-    result = 51;
+    result = kErrInternal;
     TrapModuleError(kCalcInitModuleName, result, 0);
   }
-  SetSysCtlFld(106, NumText(result), "");
+  SetSysCtlFld(kFldLastProgramStatus, NumText(result), "");
   SetSysCtlFld(107, "0", "");
   SetSysCtlFld(112, "0", "W");
 
-  const std::string next = SysCtl().ReturnProgram;
-  if (!next.empty()) {
-    std::string message;
-    RunProgramInPlace(next, {}, message);
-    fprintf(stderr, "treewalk: cannot run %s: %s\n", next.c_str(), message.c_str());
-    return 1;
-  }
-  return 0;
+  return EndProgram("treewalk", result != 0);
 }

@@ -8,25 +8,26 @@
 #include <vector>
 
 #include "lib/system/trace.h"
+#include "lib/system/wiring.h"
 #include "tests/support/workstation.h"
 
 namespace testenv {
 
-// While it lives (or until Stop), every trace line is appended to into; the trace hooks are
-// cleared after.
+// While it lives (or until Stop), every trace line is appended to into; the trace wiring is put
+// back as it was after.
 class TraceCapture {
  public:
-  explicit TraceCapture(std::vector<std::string>& into) {
+  explicit TraceCapture(std::vector<std::string>& into) : before_(Wired<TraceHooks>()) {
     Sink() = &into;
     TraceHooks h;
     h.line = Capture;
-    SetTraceHooks(h);
+    Wire(h);
   }
   ~TraceCapture() { Stop(); }
   TraceCapture(const TraceCapture&) = delete;
   TraceCapture& operator=(const TraceCapture&) = delete;
   void Stop() {
-    if (!stopped_) SetTraceHooks(TraceHooks{});
+    if (!stopped_) Wire(before_);
     stopped_ = true;
     Sink() = nullptr;
   }
@@ -39,6 +40,7 @@ class TraceCapture {
   static void Capture(const std::string& line) {
     if (Sink()) Sink()->push_back(line);
   }
+  TraceHooks before_;
   bool stopped_ = false;
 };
 

@@ -37,7 +37,7 @@ int main() {
   InitScreen();
   ResetWindowState();
   SetFunctionKeys("Help,Dialog,Exception,,,,,,,Exit");
-  SetKey(CharKeyCode('\x1B'), 27, "Esc=Exit");
+  SetKey(CharKeyCode('\x1B'), kValEsc, "Esc=Exit");
   ShowBackground();
   Status("Press F1, F2 or F3");
   for (;;) {

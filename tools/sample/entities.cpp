@@ -69,6 +69,8 @@ int ReadEntities(const SampleContext& ctx, Sources& src, std::set<std::string>& 
 int ReadStructures(const SampleContext& ctx, Sources& src, const std::set<std::string>& codes) {
   std::vector<std::string> stateLines;
   std::vector<std::vector<std::string>> links;
+  // the two logic-file stems of (structure, entity); blank when not given.
+  std::map<std::pair<std::string, std::string>, std::string> stems;
   for (const auto& line : SampleLines(ctx, "structures.txt")) {
     if (line.rfind("S|", 0) == 0) {
       stateLines.push_back(line.substr(2));
@@ -76,8 +78,13 @@ int ReadStructures(const SampleContext& ctx, Sources& src, const std::set<std::s
       auto p = SampleSplit(line.substr(2), '|');
       if (p.size() != 3) return SampleFail("structures.txt", line, "bad link line");
       links.push_back(p);
+    } else if (line.rfind("C|", 0) == 0) {
+      auto p = SampleSplit(line.substr(2), '|');
+      if (p.size() != 4 || p[2].size() > 8 || p[3].size() > 8)
+        return SampleFail("structures.txt", line, "bad stem line");
+      stems[{p[0], p[1]}] = SampleFit(p[2], 8) + SampleFit(p[3], 8);
     } else {
-      return SampleFail("structures.txt", line, "line must start with S| or L|");
+      return SampleFail("structures.txt", line, "line must start with S|, L| or C|");
     }
   }
   if (int rc = ReadStates(ctx, "structures.txt", stateLines, src.states)) return rc;
@@ -85,6 +92,10 @@ int ReadStructures(const SampleContext& ctx, Sources& src, const std::set<std::s
   std::map<std::pair<std::string, std::string>, std::string> parentOf;
   std::set<std::string> structures;
   for (const auto& s : src.states) structures.insert(s.substr(0, 2));
+  for (const auto& [key, stem] : stems) {
+    if (!structures.count(key.first) || !codes.count(key.second))
+      return SampleFail("structures.txt", key.first + "|" + key.second, "bad stem line");
+  }
   for (const auto& p : links) {
     if (!structures.count(p[0])) return SampleFail("structures.txt", p[0], "structure not listed");
     if (!codes.count(p[1])) return SampleFail("structures.txt", p[1], "unknown parent");
@@ -100,7 +111,9 @@ int ReadStructures(const SampleContext& ctx, Sources& src, const std::set<std::s
     for (const auto& e : codes) {
       auto it = parentOf.find({s.substr(0, 2), e});
       std::string parent = it == parentOf.end() ? "   " : it->second;
-      src.parents.push_back(s.substr(0, 2) + e + parent + std::string(16, ' ') +
+      auto stem = stems.find({s.substr(0, 2), e});
+      src.parents.push_back(s.substr(0, 2) + e + parent +
+                            (stem == stems.end() ? std::string(16, ' ') : stem->second) +
                             std::string(8, '\0'));
     }
   }

@@ -18,6 +18,11 @@ constexpr Program kPrograms[] = {
     {"sumcheck", "SUMCHECK.EXE"},
     {"rmstop", "RMSTOP.EXE"},
     {"impascii", "IMPASCII.EXE"},
+    {"mcrunner", "MCRUNNER.EXE"},
+    {"mclister", "MCLISTER.EXE"},
+    {"mcdefine", "MCDEFINE.EXE"},
+    {"expascii", "EXPASCII.EXE"},
+    {"rolldivs", "ROLLDIVS.EXE"},
 };
 
 int InstallPrograms(SampleContext& ctx) {

@@ -84,8 +84,8 @@ int main(int argc, char** argv) {
   }
   const std::vector<FieldDef> fields = FieldDefs();
 
-  printf("Entity %s (federal id %s), state %s\n", SysCtlFld(8).c_str(), entityNo.c_str(),
-         state.c_str());
+  printf("Entity %s (federal id %s), state %s\n", SysCtlFld(kFldCurrentEntity).c_str(),
+         entityNo.c_str(), state.c_str());
   printf("Screen %d: %s\n", screenNo, Trimmed(header.title).c_str());
   SetBEGuideScope(1, entityNo, state, 0, 0, 0, "");
   BEGuide guide;

@@ -14,8 +14,6 @@
 
 namespace {
 
-constexpr int kEscValue = 27;
-constexpr int kF10Value = 68;
 constexpr int kAltEValue = 18;  // scan code of E
 
 // A status message leaves the key line blank; the demo wants both.
@@ -31,7 +29,7 @@ void PickEntity() {
     Status("The group's entity files cannot be opened");
     return;
   }
-  std::string code = SysCtlFld(8);
+  std::string code = SysCtlFld(kFldCurrentEntity);
   int st = SelectEntity(code);
   CloseDB();
   if (st == 0) {
@@ -44,17 +42,16 @@ void PickEntity() {
 
 }  // namespace
 
-// Nothing to print in this demo.
-int EtpInit(ListControl&) { return 0; }
-
+// Nothing to wire: no form or list hooks, nothing to print (the entity list's EtpInit keeps its
+// default), and the code lists live in the plain store.
 int main() {
   StartProgramOrExit("UIDEMO");
   InitScreen();
   ShowScreenTitle("Screen Demo");
   ShowEntityLine("", "", "", "");
   SetFunctionKeys(",,,,,,,,,Exit");
-  SetKey(CharKeyCode('\x1B'), kEscValue, "Esc=Exit");
-  SetKey(CharKeyCode('\r'), 13, "Enter=Greet");
+  SetKey(CharKeyCode('\x1B'), kValEsc, "Esc=Exit");
+  SetKey(CharKeyCode('\r'), kValEnter, "Enter=Greet");
   SetKey(ExtendedKeyCode(kAltEValue), kAltEValue, "Alt+E=Entity");
   ShowKeys();
   DisplayField(5, 5, 14, 1, kShowPlain, "", "Your name:");
@@ -63,7 +60,7 @@ int main() {
     DisplayField(5, 20, 30, 2, kShowPlain, "", "");
     int key = 0;
     std::string name = InputField(5, 20, 30, 2, kShowPlain, "U", key);
-    if (key == kF10Value || key == kEscValue) break;
+    if (key == kValF10 || key == kValEsc) break;
     if (key == kAltEValue) {
       PickEntity();
       continue;

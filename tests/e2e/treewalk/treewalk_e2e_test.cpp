@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "lib/system/startup.h"
 #include "tests/support/testenv.h"
 
 namespace {
@@ -173,13 +174,14 @@ TEST_P(TreewalkE2E, LeavesTheFilesOfTheCalculation) {
 INSTANTIATE_TEST_SUITE_P(Sample, TreewalkE2E, ::testing::ValuesIn(Cases()),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// A control file that cannot be read is the program's result in field 106.
+// A control file that cannot be read is the program's result in field 106; run alone, the
+// program also ends with the failure's exit code.
 TEST(TreewalkE2EFailure, MissingControlFileIsTheResult) {
   Installation inst;
   inst.Prepare("100", "FD", "F");
   std::filesystem::remove(inst.work() + "HNCLC01");
   std::string out;
-  ASSERT_EQ(inst.RunTreewalk(out, "Esc\nEnter\n"), 0) << out;
+  ASSERT_EQ(inst.RunTreewalk(out, "Esc\nEnter\n"), kProgramFailedExitCode) << out;
   EXPECT_NE(inst.Screen().find("Error Opening CLC File C:\\QV\\WORK\\HNCLC01"), std::string::npos)
       << inst.Screen();
   EXPECT_EQ(inst.Field(106), " 53       ");
@@ -196,7 +198,7 @@ TEST(TreewalkE2EFailure, FailedConsolidationFlagRestoresTheEntity) {
   Installation inst;
   inst.Prepare("100", "FD", "FYLNAFDNN0XSNNN10");
   std::string out;
-  ASSERT_EQ(inst.RunTreewalk(out, "Esc\nEnter\n"), 0) << out;
+  ASSERT_EQ(inst.RunTreewalk(out, "Esc\nEnter\n"), kProgramFailedExitCode) << out;
   EXPECT_NE(inst.Screen().find("Error writing to FD Screen 1."), std::string::npos)
       << inst.Screen();
   EXPECT_EQ(inst.Field(106), " 19012    ");  // the elimination entity has no tax-data file

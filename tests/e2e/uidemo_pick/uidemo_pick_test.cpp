@@ -88,4 +88,55 @@ TEST_F(UidemoPick, ListShowsTheSampleEntitiesAndThePickBecomesCurrent) {
   EXPECT_EQ(rows[23], " CURRENT ENTITY: 200") << dump;
 }
 
+// A typed code that names no entity only moves the list to the next code above it (400 for 35
+// and for 4); the list stays open until an Enter on the entity the input then shows.
+TEST_F(UidemoPick, TypedCodeMovesTheListAndOnlyTheNextEnterChooses) {
+  struct Case {
+    std::string keys;
+    int rc;
+    bool listOpen;
+    std::string context;  // the start of the context line
+  };
+  const std::vector<Case> cases = {
+      {"Alt-E \"35\" Enter", kScriptRunOut, true, " Ent:100.ABC"},
+      {"Alt-E \"4\" Enter", kScriptRunOut, true, " Ent:100.ABC"},
+      {"Alt-E \"35\" Enter Enter F10", 0, false, " Ent:400.ABC"},
+      {"Alt-E \"400\" Enter F10", 0, false, " Ent:400.ABC"},
+  };
+  for (const Case& c : cases) {
+    std::string dump, out;
+    ASSERT_EQ(RunUidemo(c.keys, &dump, &out), c.rc) << c.keys << "\n" << out;
+    std::vector<std::string> rows = Rows(dump);
+    ASSERT_GE(rows.size(), 25u) << dump;
+    EXPECT_EQ(dump.find("Select Entity") != std::string::npos, c.listOpen) << c.keys << "\n" << dump;
+    if (c.listOpen) {
+      // The input below the list shows the entity the cursor moved to.
+      bool shown = false;
+      for (size_t r = 15; r < 22; ++r) shown = shown || rows[r].find("400 ") != std::string::npos;
+      EXPECT_TRUE(shown) << c.keys << "\n" << dump;
+    }
+    EXPECT_EQ(rows[22].rfind(c.context, 0), 0u) << c.keys << "\n" << dump;
+  }
+}
+
+// F1 in the entity list shows the sample's help of single-selection lists; the help of lists
+// that mark entries is in the same file.
+TEST_F(UidemoPick, ListHelpKeyShowsTheSampleHelp) {
+  std::string dump, out;
+  ASSERT_EQ(RunUidemo("Alt-E F1", &dump, &out), kScriptRunOut) << out;
+  EXPECT_EQ(dump.find("Help is not available"), std::string::npos) << dump;
+  EXPECT_NE(dump.find(" HELP "), std::string::npos) << dump;
+  EXPECT_NE(dump.find("Choosing from a list"), std::string::npos) << dump;
+  EXPECT_NE(dump.find("the next Enter chooses that entry."), std::string::npos) << dump;
+
+  std::string records;
+  ASSERT_EQ(testenv::Run(testenv::ShellQuote(testenv::BinDir() + "/rmtool") + " dump " +
+                             testenv::ShellQuote(root_ + "/c/QV/HNFSHL"),
+                         &records),
+            0)
+      << records;
+  EXPECT_NE(records.find("SEL02"), std::string::npos) << records;
+  EXPECT_NE(records.find("Marking entries in a list"), std::string::npos) << records;
+}
+
 }  // namespace

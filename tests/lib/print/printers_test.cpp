@@ -10,6 +10,7 @@
 #include "lib/system/sysctl.h"
 #include "lib/system/strnum.h"
 #include "lib/system/trace.h"
+#include "lib/system/wiring.h"
 #include "lib/ui/codelist.h"
 #include "lib/ui/keytable.h"
 #include "lib/ui/screen_output.h"
@@ -44,10 +45,10 @@ class PrinterTest : public ::testing::Test {
   PrinterTest() {
     ResetSysCtlState();
     ResetPrinterDbState();
-    SetPrinterSelectHooks({});
+    Wire(PrinterSelectHooks{});
   }
   ~PrinterTest() override {
-    SetPrinterSelectHooks({});
+    Wire(PrinterSelectHooks{});
     ResetPrinterDbState();
   }
   void Control(const std::map<int, std::string>& f) {
@@ -212,7 +213,7 @@ TEST_F(PrinterListTest, Selection) {
     Restart();
     Keys(c.keys);
     Fonts::downloads = 0;
-    SetPrinterSelectHooks({Fonts::Download});
+    Wire(PrinterSelectHooks{Fonts::Download});
     std::string choice = "old";
     EXPECT_EQ(ChoosePrinter(choice), c.expectResult);
     EXPECT_EQ(choice, c.expectChoice);
@@ -246,7 +247,7 @@ TEST_F(PrinterListTest, FontsKeyOnlyOutsideTheWManagers) {
     Restart();
     Keys("Ctrl-F8 Esc");
     Fonts::downloads = 0;
-    SetPrinterSelectHooks({Fonts::Download});
+    Wire(PrinterSelectHooks{Fonts::Download});
     std::string choice;
     EXPECT_EQ(ChoosePrinter(choice), c.offered ? 7 : -1);
     EXPECT_EQ(Fonts::downloads, c.offered ? 1 : 0);

@@ -61,7 +61,7 @@ TEST(DosPath, NamesAndWildcards) {
       {"*.DAT", "a.dat", true},   {"*.DAT", "a.da", false},     {"??FDSC01", "HNFDSC01", true},
       {"??FDSC01", "HNFDSC01.X", false}, {"??FDSC01", "HNFDSC02", false}, {"A*", "ABC", true},
       {"A*", "ABC.DAT", false},   {"*.*", "ABC.DAT", true},      {"A?C.D?T", "ABC.DAT", true},
-      {"AB?", "AB", true},        {"*", "X.Y", true},
+      {"AB?", "AB", true},        {"*", "X.Y", false},       {"*", "XY", true},
       {"*.", "ABC", true},        {"*.", "ABC.D", false},        {"A*.D*", "abc.dat", true},
       {"LONGNAMEX.TEXT", "LONGNAME.TEX", true},                  {"?", "AB", false},
       {"*.?", "A.B", true},       {"*.?", "A.BC", false},        {"A*B.DAT", "AXYZ.DAT", true},

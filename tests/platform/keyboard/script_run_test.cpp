@@ -2,6 +2,7 @@
 // read ends it with a message and its own exit code, and the screen dump shows the last screen.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 #include "platform/keyboard/keyboard.h"
@@ -11,7 +12,8 @@ namespace {
 
 TEST(KeyScriptRun, EndsOrFailsTheProgramClearly) {
   struct Case {
-    std::string script;  // "\x01": no script file at all
+    std::string script;  // "\x01": no script file at all; "\x02": a folder; "\x03": a device;
+                         // "\x04": a file over the size limit
     int exitCode;
     std::string stderrText;
     std::string statusRow;  // expected in the dump
@@ -23,11 +25,17 @@ TEST(KeyScriptRun, EndsOrFailsTheProgramClearly) {
       {"\"bo\" Enter", kbd::kScriptRunOutExit, "ran out of keys (3 used)", " HELLO, BO"},
       {"F10 Bogus", kbd::kScriptBadExit, "line 1: unknown key name \"Bogus\"", ""},
       {"\x01", kbd::kScriptBadExit, "cannot read the key script", ""},
+      {"\x02", kbd::kScriptBadExit, "keys.txt: not a regular file", ""},
+      {"\x03", kbd::kScriptBadExit, "/dev/zero: not a regular file", ""},
+      {"\x04", kbd::kScriptBadExit, "keys.txt: larger than 1048576 bytes", ""},
   };
   for (const Case& c : cases) {
     testenv::TempDrives drives;
     std::string keys = drives.root() + "/keys.txt";
-    if (c.script != "\x01") testenv::WriteFile(keys, c.script);
+    if (c.script == "\x02") std::filesystem::create_directories(keys);
+    else if (c.script == "\x03") keys = "/dev/zero";
+    else if (c.script == "\x04") testenv::WriteFile(keys, std::string(kbd::kMaxScriptBytes, ' ') + "F10");
+    else if (c.script != "\x01") testenv::WriteFile(keys, c.script);
     std::string dump = drives.root() + "/screen.txt";
     std::string out;
     int rc = testenv::Run(testenv::BinDir() + "/uidemo", &out,

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
+#include <spawn.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -129,6 +131,41 @@ TEST_F(Runtime, ADamagedFileIsRefusedAndLeftAlone) {
   EXPECT_EQ(proc::TakeCommonFile(path, d, msg), -1);
   EXPECT_NE(msg.find("damaged"), std::string::npos);
   EXPECT_TRUE(d.record.empty());
+}
+
+// A process id that is surely gone: a child's, once it has been waited for.
+pid_t GonePid() {
+  pid_t pid = 0;
+  char arg0[] = "true";
+  char* argv[] = {arg0, nullptr};
+  if (posix_spawn(&pid, "/bin/true", nullptr, nullptr, argv, nullptr) != 0) return 0;
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return pid;
+}
+
+TEST_F(Runtime, AWorkstationKeepsOnlyHandOversThatCanStillBeTakenOver) {
+  std::string current, msg;
+  ASSERT_EQ(proc::CommonFilePath("01", current, msg), 0);
+  ASSERT_EQ(proc::WriteCommonFile(current, Sample(), msg), 0) << msg;
+  const std::string gone = std::to_string(GonePid());
+  ASSERT_NE(gone, "0");
+  const std::string running = std::to_string(getppid());
+  struct Case { std::string name; bool kept; } cases[] = {
+      {"common-01-" + gone + ".dat", false},
+      {"common-01-" + gone + ".dat.Ab12Cd", false},  // a writer killed before its rename
+      {"common-01-" + running + ".dat", true},       // its program may not have started yet
+      {"common-02-" + gone + ".dat", true},          // another workstation's
+      {"common-01-x-" + gone + ".dat", true},
+      {"common-01-" + gone + ".txt", true},
+      {"common-01-.dat", true},
+      {"other-01-" + gone + ".dat", true},
+  };
+  for (const auto& c : cases) testenv::WriteFile(dir() + "/" + c.name, "x");
+  EXPECT_EQ(proc::RemoveStaleCommonFiles("01", current), 2);
+  EXPECT_TRUE(std::filesystem::exists(current));
+  for (const auto& c : cases)
+    EXPECT_EQ(std::filesystem::exists(dir() + "/" + c.name), c.kept) << c.name;
 }
 
 struct Programs : ::testing::Test {

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -56,7 +57,7 @@ class SumCheck : public ::testing::Test {
   int Check(const std::vector<std::string>& args, std::string& out) const {
     std::string cmd = Quote(testenv::BinDir() + "/sumcheck");
     for (const auto& a : args) cmd += " " + Quote(a);
-    return testenv::Run(cmd, &out);
+    return testenv::Run(cmd, &out, {{"KELBRY_DRIVES", "C=" + dir_.path()}});
   }
   testenv::TempDir dir_;
   testenv::ScopedCwd cwd_;
@@ -251,6 +252,104 @@ TEST_F(SumCheck, UnreadableListOrFileEndsWithTheError) {
   chmod(Path("L.CRC").c_str(), 0);
   EXPECT_EQ(Check({"L.CRC", "/c"}, out), 5);
   EXPECT_EQ(out, "CRCKLIST.CRC " + Err("  ++ ACCESS DENIED  ++") + "\r\n");
+}
+
+// Names go through the drive table: drive C holds the work directory C:\QV\WORK (the current
+// one), drive F the product; links and ".." that lead out of a drive are refused.
+class SumCheckNames : public ::testing::Test {
+ protected:
+  SumCheckNames() {
+    WriteFile(C("QV/WORK/QVFDSC01"), "list entry");
+    WriteFile(C("VORNEX/PROG.EXE"), "program");
+    WriteFile(F("QV/SUMCHECK.EXE"), "product");
+    WriteFile(outside_.path() + "/secret", "host file");
+    symlink(outside_.path().c_str(), C("QV/WORK/OUTDIR").c_str());
+    symlink((outside_.path() + "/secret").c_str(), C("QV/WORK/LEAK").c_str());
+    symlink("../../VORNEX/PROG.EXE", C("QV/WORK/INSIDE").c_str());
+    cwd_.emplace(C("QV/WORK"));
+  }
+  std::string C(const std::string& rel) const { return drives_.path() + "/c/" + rel; }
+  std::string F(const std::string& rel) const { return drives_.path() + "/f/" + rel; }
+  int Check(const std::vector<std::string>& args, std::string& out) const {
+    std::string cmd = Quote(testenv::BinDir() + "/sumcheck");
+    for (const auto& a : args) cmd += " " + Quote(a);
+    return testenv::Run(cmd, &out,
+                        {{"KELBRY_DRIVES", "C=" + drives_.path() + "/c;F=" + drives_.path() + "/f"}});
+  }
+  // Whatever lies outside the drives is untouched.
+  void ExpectOutsideUntouched(const std::string& what) const {
+    EXPECT_EQ(ReadFile(outside_.path() + "/secret"), "host file") << what;
+    struct stat sb;
+    EXPECT_NE(stat((outside_.path() + "/x.txt").c_str(), &sb), 0) << what;
+  }
+  testenv::TempDir drives_;
+  testenv::TempDir outside_;
+  std::optional<testenv::ScopedCwd> cwd_;
+};
+
+TEST_F(SumCheckNames, EveryNameIsADosNameOnTheDriveTable) {
+  const std::string dots = "..\\..\\..\\..\\..\\..\\..\\..";
+  // Found names give their file's list line; refused ones the DOS error.
+  struct Case { std::string name; int rc; std::string text; } cases[] = {
+      {"QVFDSC01", 0, "list entry"},
+      {"\\QV\\WORK\\QVFDSC01", 0, "list entry"},
+      {"C:\\QV\\WORK\\QVFDSC01", 0, "list entry"},
+      {"c:qvfdsc01", 0, "list entry"},
+      {"\\VORNEX\\PROG.EXE", 0, "program"},
+      {"..\\..\\VORNEX\\PROG.EXE", 0, "program"},
+      {"F:\\QV\\SUMCHECK.EXE", 0, "product"},
+      {"INSIDE", 0, "program"},  // a link that stays on the drive
+      {dots + "\\etc\\passwd", 3, "  ++ PATH NOT FOUND  ++"},
+      {"C:\\..\\QV\\WORK\\QVFDSC01", 3, "  ++ PATH NOT FOUND  ++"},
+      {"OUTDIR\\SECRET", 3, "  ++ PATH NOT FOUND  ++"},
+      {"LEAK", 2, "  ++ FILE NOT FOUND  ++"},
+      {"Q:\\QVFDSC01", 15, "  ++ INVALID DRIVE WAS SPECIFIED  ++"},
+  };
+  for (const auto& c : cases) {
+    std::string out;
+    EXPECT_EQ(Check({c.name}, out), c.rc) << c.name;
+    if (c.rc == 0) {
+      std::string size = std::to_string(c.text.size());
+      EXPECT_EQ(out, c.name + " " + Spaced(Reference(c.text)) + " " +
+                         std::string(10 - size.size(), '0') + size + "\r\n");
+    } else {
+      EXPECT_EQ(out, c.name + " " + Err(c.text) + "\r\n") << c.name;
+    }
+
+    // The same name as a list line, and as the list itself.
+    WriteFile(C("QV/WORK/NAMES.CRC"), c.name + " 00 00\r\n");
+    EXPECT_EQ(Check({"NAMES.CRC", "/c"}, out), 0) << c.name;
+    EXPECT_EQ(out.substr(0, c.name.size() + 5), c.name + " 0000") << c.name;
+    EXPECT_EQ(out.find("++ "), c.rc ? c.name.size() + 7 : std::string::npos) << out;
+    if (c.rc) {
+      EXPECT_EQ(Check({c.name, "/c"}, out), c.rc) << c.name;
+      EXPECT_EQ(out, c.name + Err(c.text) + "\r\n") << c.name;
+    }
+  }
+  ExpectOutsideUntouched("reading");
+}
+
+TEST_F(SumCheckNames, TheOutputFileIsADosNameOnTheDriveTable) {
+  const std::string dots = "..\\..\\..\\..\\..\\..\\..\\..";
+  struct Case { std::string output; int rc; std::string host; } cases[] = {
+      {"OUT1.TXT", 0, "QV/WORK/OUT1.TXT"},
+      {"\\QV\\OUT2.TXT", 0, "QV/OUT2.TXT"},
+      {"C:\\VORNEX\\OUT3.TXT", 0, "VORNEX/OUT3.TXT"},
+      {dots + "\\tmp\\x.txt", 3, ""},
+      {"OUTDIR\\X.TXT", 3, ""},
+      {"Q:\\X.TXT", 15, ""},
+  };
+  for (const auto& c : cases) {
+    std::string out;
+    EXPECT_EQ(Check({"QVFDSC01", c.output}, out), c.rc) << c.output;
+    if (c.rc == 0) {
+      EXPECT_EQ(out, "") << c.output;
+      EXPECT_EQ(ReadFile(C(c.host)).substr(0, 9), "QVFDSC01 ") << c.output;
+    } else {
+      EXPECT_NE(out.find("cannot create"), std::string::npos) << out;
+    }
+  }
+  ExpectOutsideUntouched("writing");
 }
 
 }  // namespace

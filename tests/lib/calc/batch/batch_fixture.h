@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "lib/calc/batchtable.h"
-#include "lib/calc/btvcreate.h"
+#include "lib/system/btvcreate.h"
 #include "lib/system/btrieve.h"
 #include "platform/recmgr/recmgr.h"
 #include "tests/support/group_workstation.h"

@@ -181,7 +181,14 @@ TEST_F(Workstations, ADeletionRacingLocksNeverDeletesALockedEntity) {
           }
           std::this_thread::sleep_for(std::chrono::microseconds(500));
         }
-        if (UnlockEntity("B02", 1, s) != 0) return 7;
+        // A file busy with another workstation's write is tried again, as the deleter does.
+        int u;
+        while ((u = UnlockEntity("B02", 1, s)) == kBtvFileLocked) {
+        }
+        if (u != 0) {
+          fprintf(stderr, "locker: unlocking B02 in %s gave %d\n", s.c_str(), u);
+          return 7;
+        }
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
       }
       return 0;

@@ -7,6 +7,7 @@
 #include "lib/entitydb/entity_files.h"
 #include "lib/entitydb/entitylist.h"
 #include "lib/system/sysctl.h"
+#include "lib/system/wiring.h"
 #include "lib/ui/codelist.h"
 #include "lib/ui/keytable.h"
 #include "lib/ui/screen_output.h"
@@ -21,8 +22,6 @@ int g_etpCalls = 0;
 int g_etpMarked = -1;
 int g_etpResult = 0;
 
-}  // namespace
-
 int EtpInit(ListControl& lc) {
   ++g_etpCalls;
   std::string c, m, d;
@@ -31,8 +30,6 @@ int EtpInit(ListControl& lc) {
   g_etpMarked = n;
   return g_etpResult;
 }
-
-namespace {
 
 std::vector<std::string> g_reports;
 void Record(const std::string& text, int status, const std::string&) {
@@ -43,14 +40,15 @@ void Record(const std::string& text, int status, const std::string&) {
 class EntityListTest : public ::testing::Test {
  protected:
   EntityListTest()
-      : group_("QV"), headless_(keys_.path() + "/keys.txt") {
+      : group_("QV"), headless_(keys_.path() + "/keys.txt"),
+        entityListWiring_(EntityListHooks{EtpInit}),
+        codeListWiring_(CodeListHooks{.programException = Record}) {
     scr::Reset();
     kbd::Reset();
     ResetScreenOutput();
     ResetKeyTable();
     ResetCodeListState();
     ResetEntityListState();
-    SetCodeListReport(Record);
     g_reports.clear();
     g_etpCalls = 0;
     g_etpMarked = -1;
@@ -58,7 +56,6 @@ class EntityListTest : public ::testing::Test {
     group_.Open();
   }
   ~EntityListTest() override {
-    SetCodeListReport(nullptr);
     scr::Reset();
     kbd::Reset();
   }
@@ -85,6 +82,8 @@ class EntityListTest : public ::testing::Test {
   testenv::TempDir keys_;
   entfix::Group group_;
   testenv::HeadlessKeys headless_;
+  ScopedWiring<EntityListHooks> entityListWiring_;
+  ScopedWiring<CodeListHooks> codeListWiring_;
 };
 
 TEST(EntityListCapacity, BoundedByFreeMemory) {

@@ -52,7 +52,7 @@ TEST(EntityDbFiles, CloseTriesAllFourAndReportsTheLastFailure) {
   int slot = kSlotState;
   std::string name = DbFileName("GID", "dbstrec.btv");
   int len = 0;
-  ASSERT_EQ(BtrieveFar(0, slot, nullptr, len, name, 0), 0);
+  ASSERT_EQ(BtrieveFar(kOpOpen, slot, nullptr, len, name, 0), 0);
   ASSERT_EQ(slot, kSlotState);
   int st = CloseEntityFiles();
   EXPECT_NE(st, 0);
@@ -60,7 +60,7 @@ TEST(EntityDbFiles, CloseTriesAllFourAndReportsTheLastFailure) {
   // Slots 1, 3 and 4 were not open; the status is that of slot 4's close.
   slot = kSlotSub;
   std::string empty;
-  EXPECT_EQ(BtrieveFar(1, slot, nullptr, len, empty, 0), st);
+  EXPECT_EQ(BtrieveFar(kOpClose, slot, nullptr, len, empty, 0), st);
 }
 
 TEST(EntityDbEntities, AddInsertsOneParentRecordPerStructure) {

@@ -87,13 +87,13 @@ TEST_F(Locks, NoOutcomeKeepsTheRecordLocked) {
     std::string name = "f:\\qvdata\\abc\\DBPARREC.BTV ";
     std::string rec(kParentRecLen, ' ');
     int len = kParentRecLen;
-    ASSERT_EQ(BtrieveFar(0, slot, rec.data(), len, name, 0), 0);
+    ASSERT_EQ(BtrieveFar(kOpOpen, slot, rec.data(), len, name, 0), 0);
     std::string key = "FDA01";
     len = kParentRecLen;
-    EXPECT_EQ(BtrieveFar(205, slot, rec.data(), len, key, 0), 0) << what;
+    EXPECT_EQ(BtrieveFar(kOpGetEqual + kNoWaitLock, slot, rec.data(), len, key, 0), 0) << what;
     std::string none;
-    BtrieveFar(27, slot, nullptr, len, none, 0);
-    BtrieveFar(1, slot, nullptr, len, none, 0);
+    BtrieveFar(kOpUnlock, slot, nullptr, len, none, 0);
+    BtrieveFar(kOpClose, slot, nullptr, len, none, 0);
   }
 }
 

@@ -65,11 +65,12 @@ TEST_F(Groups, RecordLayout) {
   std::string name = "F:\\QV\\DBGRPREC.BTV ";
   std::string rec(kGroupRecLen, ' ');
   int len = kGroupRecLen;
-  ASSERT_EQ(BtrieveFar(0, slot, rec.data(), len, name, 0), 0);
+  ASSERT_EQ(BtrieveFar(kOpOpen, slot, rec.data(), len, name, 0), 0);
   std::string key(3, ' ');
-  for (int op = 12; BtrieveFar(op, slot, rec.data(), len, key, 0) == 0; op = 6) all.push_back(rec);
+  for (int op = kOpGetFirst; BtrieveFar(op, slot, rec.data(), len, key, 0) == 0; op = kOpGetNext)
+    all.push_back(rec);
   std::string none;
-  BtrieveFar(1, slot, nullptr, len, none, 0);
+  BtrieveFar(kOpClose, slot, nullptr, len, none, 0);
   ASSERT_EQ(all.size(), 3u);
   EXPECT_EQ(all[0], "ABC" + Fit("Alpha Holdings", 50) + "FG1" + Fit("group text", 30));
   EXPECT_EQ(all[2], "XYZ" + std::string(52, ' ') + std::string(31, '\0'));

@@ -12,6 +12,7 @@
 #include "lib/system/btrieve.h"
 #include "lib/system/sysctl.h"
 #include "lib/system/trace.h"
+#include "lib/system/wiring.h"
 #include "platform/recmgr/recmgr.h"
 #include "tests/support/workstation.h"
 
@@ -35,9 +36,11 @@ std::string Spec() {
 struct BtrieveTest : ::testing::Test {
   testenv::Workstation ws;
   std::vector<Line> lines;
+  TraceHooks traceBefore;
   void SetUp() override {
     g_lines = &lines;
-    SetTraceHooks(TraceHooks{Capture, nullptr, nullptr});
+    traceBefore = Wired<TraceHooks>();
+    Wire(TraceHooks{Capture, nullptr, nullptr});
     ws.WriteControl(testenv::ControlRecord({{50, "QV"}, {52, "C"}}));
     std::filesystem::create_directories(ws.f() + "/DATA");
     std::filesystem::create_directories(ws.c() + "/LOCAL");
@@ -45,7 +48,7 @@ struct BtrieveTest : ::testing::Test {
   }
   void TearDown() override {
     ResetBtrieveState();
-    SetTraceHooks(TraceHooks{});
+    Wire(traceBefore);
   }
   int Create(const std::string& name) {
     std::string spec = Spec(), key = name + " ";

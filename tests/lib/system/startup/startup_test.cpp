@@ -189,6 +189,29 @@ TEST_F(HandoverProcess, ADamagedHandOverOrABadWsidStopsTheProgram) {
   EXPECT_EQ(ws.ReadControl(), ControlRecord({{18, "HN"}, {12, "0"}}));
 }
 
+// A program that runs alone tells its starter about a failure through its exit code; one with
+// a return program leaves that to the program it hands over to.
+TEST_F(HandoverProcess, EndOfAProgramAloneOrHandingOver) {
+  struct Case {
+    std::string args;
+    int rc;
+    std::string says;  // part of what the run wrote
+  };
+  const std::vector<Case> cases = {
+      {"end 0", 0, ""},
+      {"end 1", kProgramFailedExitCode, ""},
+      {"end 1 C:\\\\QV\\\\HANDOVER.EXE", 0, "mode=show\n"},
+      {"end 0 C:\\\\QV\\\\NOSUCH.EXE", kProgramFailedExitCode,
+       "handover: cannot run C:\\QV\\NOSUCH.EXE"},
+  };
+  for (const Case& c : cases) {
+    std::string out;
+    EXPECT_EQ(testenv::Run(ws.c() + "/QV/HANDOVER.EXE " + c.args, &out, Settings()), c.rc)
+        << c.args << "\n" << out;
+    EXPECT_NE(out.find(c.says), std::string::npos) << c.args << "\n" << out;
+  }
+}
+
 TEST(SampleInstallation, AProgramStartsOnTheSampleWorkstation) {
   testenv::TempDir root;
   std::string out;

@@ -4,6 +4,7 @@
 
 #include "lib/system/sysctl.h"
 #include "lib/system/trace.h"
+#include "lib/system/wiring.h"
 #include "tests/support/workstation.h"
 
 namespace {
@@ -20,13 +21,15 @@ long Stack() { return g_stack; }
 struct TraceTest : ::testing::Test {
   testenv::Workstation ws;
   std::vector<std::string> lines;
+  TraceHooks traceBefore;
   void SetUp() override {
     g_lines = &lines;
     g_beeps = 0;
     g_stack = 100000;
-    SetTraceHooks(TraceHooks{Capture, CountBeep, Stack});
+    traceBefore = Wired<TraceHooks>();
+    Wire(TraceHooks{Capture, CountBeep, Stack});
   }
-  void TearDown() override { SetTraceHooks(TraceHooks{}); }
+  void TearDown() override { Wire(traceBefore); }
 };
 
 TEST(TraceNumberTest, ReadsLikeValAndRoundsToA16BitInteger) {

@@ -83,7 +83,7 @@ TEST_F(GuideFile, ReadsByEveryOperatorWithinTheScope) {
   std::string entityRec = "E000000012    " + std::string(897, ' ');
   int slot = be_.slot, len = static_cast<int>(entityRec.size());
   std::string ekey = entityRec.substr(0, 14);
-  ASSERT_EQ(BtrieveFar(2, slot, entityRec.data(), len, ekey, 0), 0);
+  ASSERT_EQ(BtrieveFar(kOpInsert, slot, entityRec.data(), len, ekey, 0), 0);
 
   struct Step {
     int scope;  // 0 none, 1 entity 12, 2 entity 12 + FD
@@ -206,7 +206,7 @@ TEST_F(GuideFile, EntityRecordReads) {
     rec[400] = 3;
     int slot = be_.slot, len = static_cast<int>(rec.size());
     std::string key = rec.substr(0, 14);
-    ASSERT_EQ(BtrieveFar(2, slot, rec.data(), len, key, 0), 0);
+    ASSERT_EQ(BtrieveFar(kOpInsert, slot, rec.data(), len, key, 0), 0);
   }
   ASSERT_EQ(Put(Key(1, "FD", 1, 0, 1, " ", 0), "x"), 0);  // guides ("G") sort after "E"
   struct Case {

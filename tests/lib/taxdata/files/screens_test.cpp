@@ -42,7 +42,7 @@ class Screens : public ::testing::Test {
   void Insert(std::string rec) {
     std::string key = rec.substr(0, 5);
     int len = static_cast<int>(rec.size()), slot = sd_.slot;
-    ASSERT_EQ(BtrieveFar(2, slot, rec.data(), len, key, 0), 0);
+    ASSERT_EQ(BtrieveFar(kOpInsert, slot, rec.data(), len, key, 0), 0);
   }
   ScreenHeader Ask(const std::string& state, int screen) {
     ScreenHeader h;
@@ -230,9 +230,9 @@ TEST_F(CachedScreens, ChangedFileIsNotServedFromTheStores) {
   std::string key = rec.substr(0, 5);
   std::string old(200, '\0');
   int len = 200, slot = sd_.slot;
-  ASSERT_EQ(BtrieveFar(5, slot, old.data(), len, key, 0), 0);
+  ASSERT_EQ(BtrieveFar(kOpGetEqual, slot, old.data(), len, key, 0), 0);
   len = static_cast<int>(rec.size());
-  ASSERT_EQ(BtrieveFar(3, slot, rec.data(), len, key, 0), 0);
+  ASSERT_EQ(BtrieveFar(kOpUpdate, slot, rec.data(), len, key, 0), 0);
   Close();
   inst_.NextProgram();
   Open();

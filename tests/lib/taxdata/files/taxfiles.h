@@ -24,7 +24,7 @@ inline int CreateFile(const std::string& dosName, int fixedLength, int keyLength
   PutLE16(spec, 20, 0);  // compared as bytes, first to last
   int slot = 0, len = static_cast<int>(spec.size());
   std::string key = dosName + " ";
-  return BtrieveFar(14, slot, spec.data(), len, key, 0);
+  return BtrieveFar(kOpCreate, slot, spec.data(), len, key, 0);
 }
 
 // Fields of the sample group's control record: group and entity ABC, data directory

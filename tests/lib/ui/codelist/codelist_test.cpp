@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "lib/system/trace.h"
+#include "lib/system/wiring.h"
 #include "lib/ui/codelist.h"
 #include "platform/keyboard/keyboard.h"
 #include "tests/support/codelist_fixture.h"
@@ -27,7 +28,7 @@ class PlainCodeListTest : public ::testing::Test, protected CodeListCalls {
   static void Reset() {
     ResetCodeListState();
     g_reports = testenv::CodeListReports{};
-    SetCodeListReport(testenv::RecordCodeListException);
+    Wire(CodeListHooks{.programException = testenv::RecordCodeListException});
   }
   std::string workFile(int slot) const {
     return ui_.drives().c() + "/WKSEL" + std::to_string(slot) + "01.TMP";
@@ -251,7 +252,7 @@ TEST_F(PlainCodeListTest, AppendToAnotherSlotDiscardsThePage) {
 TEST(PlainCodeListReports, ExceptionScreen) {
   testenv::HeadlessUi ui("Enter");
   ResetCodeListState();
-  SetCodeListReport(nullptr);
+  Wire(CodeListHooks{});
   std::string code, mark, desc;
   int index = 0, slot = 0;
   ASSERT_EQ(SetCodeList(kCLCreateMemory, code, mark, desc, index, slot), 0);

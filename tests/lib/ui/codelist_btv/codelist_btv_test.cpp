@@ -6,6 +6,7 @@
 
 #include "lib/system/btrieve.h"
 #include "lib/system/trace.h"
+#include "lib/system/wiring.h"
 #include "lib/ui/codelist_btv.h"
 #include "lib/ui/screen_output.h"
 #include "platform/keyboard/keyboard.h"
@@ -21,6 +22,15 @@ using testenv::CodeListCalls;
 using testenv::Pad12;
 
 testenv::CodeListReports& g_reports = testenv::RecordedCodeListReports();
+
+// Every test of this program runs on the record-manager store, with the reports given.
+void WireStore(CodeListHooks hooks) {
+  hooks.store = kCodeListRecordManager;
+  Wire(hooks);
+}
+struct RecordManagerStore {
+  RecordManagerStore() { WireStore(CodeListHooks{}); }
+} const kRecordManagerStore;
 
 const std::string kMarked(1, kCodeListMarked);
 
@@ -38,8 +48,8 @@ class CodeListTest : public ::testing::Test, protected CodeListCalls {
     ResetCodeListState();
     ResetScreenOutput();
     g_reports = testenv::CodeListReports{};
-    CodeLists().hooks =
-        CodeListHooks{testenv::RecordCodeListMessage, testenv::RecordCodeListException};
+    WireStore(CodeListHooks{.showMessage = testenv::RecordCodeListMessage,
+                            .programException = testenv::RecordCodeListException});
   }
   std::string tmpHost() const { return ws_.c() + "/QV/TMP"; }
   std::string workFile(int slot) const {
@@ -365,7 +375,7 @@ TEST_F(CodeListTest, FailingPageLoadShowsItsMessage) {
   int fileSlot = CodeLists().slots[slot_].fileNo;
   int len = 0;
   std::string key;
-  ASSERT_EQ(BtrieveFar(1, fileSlot, nullptr, len, key, 0), 0);
+  ASSERT_EQ(BtrieveFar(kOpClose, fileSlot, nullptr, len, key, 0), 0);
   int st = OpAt(kCLLoadPage, 1);
   EXPECT_NE(st, 0);
   ASSERT_EQ(g_reports.messages.size(), 1u);
@@ -384,12 +394,12 @@ TEST(CodeListPath, TooLongForItsFieldIsRefused) {
   ws.WriteControl(testenv::ControlRecord(
       {{21, "01"}, {59, "QVQVQVQVQV"}, {60, "\\WORKFOLDE"}, {61, "C"}, {52, "C"}}));
   ResetCodeListState();
-  CodeLists().hooks = CodeListHooks{nullptr, testenv::RecordCodeListException};
+  WireStore(CodeListHooks{.programException = testenv::RecordCodeListException});
   std::string code, mark, desc;
   int index = 0, slot = 0;
   EXPECT_EQ(SetCodeList(kCLCreateFile, code, mark, desc, index, slot), kCodeListBadPath);
   EXPECT_EQ(CodeLists().slots[1].state, 0);
-  CodeLists().hooks = CodeListHooks{};
+  WireStore(CodeListHooks{});
   ResetCodeListState();
 }
 
@@ -401,7 +411,7 @@ TEST(CodeListReports, MessageBoxThenExceptionScreen) {
   recmgr::ResetRecMgrState();
   ResetBtrieveState();
   ResetCodeListState();
-  CodeLists().hooks = CodeListHooks{};
+  WireStore(CodeListHooks{});
   std::string code, mark, desc;
   int index = 0, slot = 0;
   ASSERT_EQ(SetCodeList(kCLCreateFile, code, mark, desc, index, slot), 0);
@@ -411,7 +421,7 @@ TEST(CodeListReports, MessageBoxThenExceptionScreen) {
   int fileSlot = CodeLists().slots[slot].fileNo;
   int len = 0;
   std::string key;
-  ASSERT_EQ(BtrieveFar(1, fileSlot, nullptr, len, key, 0), 0);
+  ASSERT_EQ(BtrieveFar(kOpClose, fileSlot, nullptr, len, key, 0), 0);
   int beeps = scr::BeepCount();
   index = 1;
   int st = SetCodeList(kCLLoadPage, code, mark, desc, index, slot);

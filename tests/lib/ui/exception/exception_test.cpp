@@ -8,8 +8,10 @@
 
 #include "lib/system/btrieve.h"
 #include "lib/system/dosfile.h"
+#include "lib/system/startup.h"
 #include "lib/system/sysctl.h"
 #include "lib/system/trace.h"
+#include "lib/system/wiring.h"
 #include "lib/ui/diagscreen.h"
 #include "lib/ui/exception.h"
 #include "lib/ui/keytable.h"
@@ -104,6 +106,53 @@ TEST_F(ExceptionTest, PanelShowsTheLastErrors) {
   ASSERT_EQ(shown.size(), 12u);
   EXPECT_EQ(shown[0], ' ');
   EXPECT_EQ(shown.find_first_not_of(" 0123456789/"), std::string::npos) << shown;
+}
+
+// The memory figures are the host's and move between two readings; what must hold is that
+// every item of the row shows within the panel's field, each no larger than the old program
+// could have had.
+TEST_F(ExceptionTest, MemoryFiguresFitThePanelField) {
+  struct Case {
+    std::string emsPages;  // KELBRY_EMS_PAGES
+    std::string field99;
+    std::string last;      // the last item: free pages or noEMM
+  };
+  const std::vector<Case> cases = {
+      {"0", "0", "noEMM"},
+      {"2048", "2048", " 2048"},
+      {"40", "16", " 40"},
+  };
+  for (const Case& c : cases) {
+    ScopedEnv ems("KELBRY_EMS_PAGES", c.emsPages);
+    Start("", false, {{99, c.field99}});
+    ShowOtherInformation(11);
+    std::string field = HeadlessUi::Text(16, 23, 57);
+    size_t end = field.find_last_not_of(' ');
+    ASSERT_NE(end, std::string::npos);
+    std::string shown = field.substr(0, end + 1);
+    ASSERT_LT(shown.size(), 57u) << shown;  // not cut at the field's end
+    std::vector<std::string> items;
+    std::string item;
+    for (char ch : shown + "|") {
+      if (ch == '/' || ch == '|') {
+        items.push_back(item);
+        item.clear();
+      } else {
+        item += ch;
+      }
+    }
+    // Far / Str | CM / DG / Stk / field 99 | free pages.
+    ASSERT_EQ(items.size(), 7u) << shown;
+    const long limits[5] = {655360, 65535, 65535, 65535, 65535};
+    for (int i = 0; i < 5; ++i) {
+      ASSERT_EQ(items[i][0], ' ') << shown;
+      EXPECT_EQ(items[i].find_first_not_of("0123456789", 1), std::string::npos) << shown;
+      EXPECT_LE(std::stol(items[i]), limits[i]) << i << ": " << shown;
+    }
+    EXPECT_EQ(shown[shown.find('/') + 1 + items[1].size()], '|') << shown;
+    EXPECT_EQ(items[5], c.field99) << shown;
+    EXPECT_EQ(items[6], c.last) << shown;
+  }
 }
 
 TEST_F(ExceptionTest, UnattendedRunLogsAndMarks) {
@@ -207,7 +256,7 @@ TEST_F(ExceptionTest, DiagnosticScreenListsOpenFiles) {
   Start("", true);
   int slot = 0, len = 0;
   std::string key = "C:\\QV\\LWFSEH ";
-  ASSERT_EQ(BtrieveFar(0, slot, nullptr, len, key, 0), 0);
+  ASSERT_EQ(BtrieveFar(kOpOpen, slot, nullptr, len, key, 0), 0);
   std::vector<int> numbers;
   for (const char* n : {"C:\\QV\\A.TXT", "C:\\QV\\B.TXT"}) {
     int fileNo = 0, mode = 2, recLen = 0;
@@ -233,12 +282,15 @@ TEST_F(ExceptionTest, DiagnosticScreenListsOpenFiles) {
 
 TEST_F(ExceptionTest, TracePromptAnswerHReachesTheDiagnosticScreen) {
   ResetScreenOutput();
-  EXPECT_EQ(ScreenOutput().showDiagnosticScreen, &ShowDiagnosticScreen);
+  EXPECT_EQ(Wired<DiagnosticHooks>().showDiagnosticScreen, &ShowDiagnosticScreen);
 }
 
 TEST_F(ExceptionTest, AltQEndsTheProgramOrRunsTheReturnProgram) {
+  // Alone, the program ends with the failure's exit code.
   Start("Alt-Q", false);
-  EXPECT_EXIT(ProgramException("x", 53, "m"), ::testing::ExitedWithCode(0), "");
+  ASSERT_TRUE(SysCtl().ReturnProgram.empty());
+  EXPECT_EXIT(ProgramException("x", 53, "m"), ::testing::ExitedWithCode(kProgramFailedExitCode),
+              "");
 
   // A return program is run in place of this one.
   std::string prog = ui_.drives().c() + "/RETURN.EXE";

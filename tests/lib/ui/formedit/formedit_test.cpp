@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "lib/system/wiring.h"
 #include "lib/ui/formedit.h"
 #include "lib/ui/keytable.h"
 #include "tests/support/ui_fixture.h"
@@ -23,8 +24,6 @@ Hooks g_hooks;
 void Call(const Hook& h, std::vector<std::string>& values, int& key, int& field, int& status) {
   if (h) h(values, key, field, status);
 }
-
-}  // namespace
 
 void FormStartHook(const std::string&, std::vector<FieldPosition>&, std::vector<std::string>& v,
                    std::vector<std::string>&, int& key, int& field, int& status) {
@@ -46,12 +45,11 @@ void FormAcceptHook(const std::string&, std::vector<FieldPosition>&, std::vector
   Call(g_hooks.accept, v, key, field, status);
 }
 
-namespace {
-
 // Fields: 1 range 1-10, 2 choice A/B/C, 3 yes/no, 4 optional range 5-9, 5 protected, 6 text.
 class FormEditTest : public ::testing::Test {
  protected:
-  FormEditTest() {
+  FormEditTest()
+      : wiring_(FormHooks{FormStartHook, FieldEnterHook, FieldExitHook, FormAcceptHook}) {
     g_hooks = Hooks{};
     ResetKeyTable();
     ResetFormEditState();
@@ -73,6 +71,7 @@ class FormEditTest : public ::testing::Test {
     return Run(keys, field);
   }
 
+  ScopedWiring<FormHooks> wiring_;
   testenv::HeadlessUi ui_;
   std::vector<std::string> labels_;
   std::vector<FieldPosition> positions_;

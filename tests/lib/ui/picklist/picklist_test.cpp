@@ -4,9 +4,13 @@
 #include <string>
 #include <vector>
 
+#include "lib/system/btrieve.h"
+#include "lib/system/wiring.h"
 #include "lib/ui/codelist.h"
+#include "lib/ui/codelist_btv.h"
 #include "lib/ui/keytable.h"
 #include "lib/ui/picklist.h"
+#include "platform/recmgr/recmgr.h"
 #include "tests/support/ui_fixture.h"
 
 namespace {
@@ -15,8 +19,6 @@ namespace {
 std::function<void(std::string&, ListControl&, int&)> g_before;
 std::function<void(std::string&, ListControl&, int&)> g_after;
 int g_beforeCalls = 0;
-
-}  // namespace
 
 int BeforeSelectKey(std::string& code, ListControl& lc, int& flag) {
   ++g_beforeCalls;
@@ -27,8 +29,6 @@ int AfterSelectKey(std::string& code, ListControl& lc, int& flag) {
   if (g_after) g_after(code, lc, flag);
   return 0;
 }
-
-namespace {
 
 const char kMarked = kCodeListMarked;
 const char kNoSelect = kCodeListUnselectable;
@@ -41,7 +41,7 @@ struct Item {
 
 class PickListTest : public ::testing::Test {
  protected:
-  PickListTest() {
+  PickListTest() : wiring_(ListHooks{BeforeSelectKey, AfterSelectKey}) {
     g_before = nullptr;
     g_after = nullptr;
     g_beforeCalls = 0;
@@ -52,6 +52,8 @@ class PickListTest : public ::testing::Test {
     g_before = nullptr;
     g_after = nullptr;
   }
+
+  ScopedWiring<ListHooks> wiring_;
 
   // A list in the store, finished as a program finishes it.
   void Build(const std::vector<Item>& items, int createOp = kCLCreateMemory) {
@@ -120,8 +122,8 @@ TEST_F(PickListTest, SingleSelectionBySearchMode) {
   const std::vector<Case> cases = {
       {2, "\"B\" Enter", 0, "B2"},
       {2, "\"Z*\" Enter", kListNoMatch, "Z*"},
-      {0, "\"B\" Enter", 0, "B2"},
-      {0, "\"BZ\" Enter", 0, "C3"},
+      {0, "\"B\" Enter Enter", 0, "B2"},
+      {0, "\"BZ\" Enter Enter", 0, "C3"},
       {1, "\"B2\" Enter", 0, "B2"},
       {1, "\"B\" Enter Esc", kListEsc, ""},
       {0, "Down Down Enter", 0, "C3"},
@@ -139,6 +141,58 @@ TEST_F(PickListTest, SingleSelectionBySearchMode) {
     std::string cc, m, d;
     int i = 0;
     SetCodeList(kCLDelete, cc, m, d, i, lc_.slot);
+  }
+}
+
+// Enter chooses (or marks) only the entry the typed code names; a search that stops on another
+// entry moves the cursor there and the next Enter acts on it.
+TEST_F(PickListTest, TypedCodeAndEnterActOnlyOnTheEntryItNames) {
+  struct Case {
+    int mode;
+    int searchMode;
+    std::string start;   // value on entry
+    std::string keys;
+    int result;
+    std::string value;   // when chosen (single)
+    int current;         // current entry at the end
+    std::string marks;   // marks of A1, B2, C3 at the end (multiple)
+  };
+  const std::string m(1, kMarked);
+  const std::vector<Case> cases = {
+      {1, 0, "", "\"B\" Enter Esc", kListEsc, "", 2, ""},
+      {1, 0, "", "\"B\" Enter Enter", 0, "B2", 2, ""},
+      {1, 0, "", "\"BZ\" Enter Esc", kListEsc, "", 3, ""},
+      {1, 0, "", "\"B2\" Enter", 0, "B2", 2, ""},
+      {1, 1, "", "\"C3\" Enter", 0, "C3", 3, ""},
+      {1, 2, "", "\"C\" Enter", 0, "C3", 3, ""},
+      {2, 0, "", "\"B\" Enter Esc", kListEsc, "", 2, "   "},
+      {2, 0, "", "\"B\" Enter Enter F5", 0, "", 3, " " + m + " "},
+      {2, 0, "", "\"B2\" Enter F5", 0, "", 3, " " + m + " "},
+      {2, 0, "", "\"BZ\" Enter Esc", kListEsc, "", 3, "   "},
+      {2, 2, "", "\"C\" Enter F5", 0, "", 3, "  " + m},
+      {2, 0, "B", "Esc", kListEsc, "", 1, "   "},
+      {2, 0, "B2", "F5", 0, "", 1, " " + m + " "},
+  };
+  for (const auto& c : cases) {
+    Build(kABC);
+    ListControl lc = Single(c.searchMode);
+    lc.mode = c.mode;
+    std::string value = c.start;
+    std::string label = std::to_string(c.mode) + "/" + std::to_string(c.searchMode) + " " + c.keys;
+    EXPECT_EQ(Run(c.keys, lc, value), c.result) << label;
+    if (c.mode == 1 && c.result == 0) {
+      EXPECT_EQ(value, c.value) << label;
+    }
+    EXPECT_EQ(lc.currentIndex, c.current) << label;
+    if (c.mode == 2) {
+      std::string marks;
+      for (int i = 1; i <= 3; ++i) marks += Mark(i).empty() ? " " : Mark(i);
+      EXPECT_EQ(marks, c.marks) << label;
+    }
+    EXPECT_FALSE(kbd::KeyAvailable()) << label;
+    std::string cc, mm, d;
+    int i = 0;
+    SetCodeList(kCLDelete, cc, mm, d, i, lc_.slot);
   }
 }
 
@@ -449,6 +503,25 @@ TEST_F(PickListTest, WithoutCodeInputOnlyKeysWork) {
   std::string value;
   EXPECT_EQ(Run("Down Enter", lc, value), 0);
   EXPECT_EQ(value, "B2");
+}
+
+// The store is chosen at run time: the same list works over the record-manager work file.
+TEST_F(PickListTest, RecordManagerStoreAnswersTheSameList) {
+  recmgr::ResetRecMgrState();
+  ResetBtrieveState();
+  ScopedWiring<CodeListHooks> store(CodeListHooks{.store = kCodeListRecordManager});
+  Build(kABC, kCLCreateFile);
+  EXPECT_EQ(CodeLists().slots[lc_.slot].state, 2);       // a record-manager work file
+  EXPECT_EQ(PlainCodeLists().slots[lc_.slot].state, 0);  // the plain store is untouched
+  ListControl lc = Single();
+  std::string value;
+  EXPECT_EQ(Run("Down Down Enter", lc, value), 0);
+  EXPECT_EQ(value, "C3");
+  std::string c, m, d;
+  int i = 0;
+  EXPECT_EQ(SetCodeList(kCLDelete, c, m, d, i, lc_.slot), 0);
+  EXPECT_EQ(CodeLists().slots[lc_.slot].state, 0);
+  ResetBtrieveState();
 }
 
 }  // namespace

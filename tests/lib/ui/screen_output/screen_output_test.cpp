@@ -4,6 +4,7 @@
 
 #include "lib/system/sysctl.h"
 #include "lib/system/trace.h"
+#include "lib/system/wiring.h"
 #include "lib/ui/screen_output.h"
 #include "platform/keyboard/keyboard.h"
 #include "platform/screen/screen.h"
@@ -320,14 +321,15 @@ TEST(MessageTrace, HelpAnswerShowsDiagnosticScreenAndPromptsAgain) {
   HeadlessUi ui("\"h\" Enter \"H\" Enter Enter");
   InitScreen();
   g_diagnosticShown = 0;
-  ScreenOutput().showDiagnosticScreen = [] { ++g_diagnosticShown; };
+  Wired<DiagnosticHooks>().showDiagnosticScreen = [] { ++g_diagnosticShown; };
   Trace().TraceLevel = 21;
   StatusMessage("one");
   EXPECT_EQ(g_diagnosticShown, 2);
   EXPECT_FALSE(kbd::KeyAvailable());
   ResetScreenOutput();
-  EXPECT_NE(ScreenOutput().showDiagnosticScreen, nullptr);  // a link, not state of the run
-  ScreenOutput().showDiagnosticScreen = nullptr;
+  // a link, not state of the run
+  EXPECT_NE(Wired<DiagnosticHooks>().showDiagnosticScreen, nullptr);
+  Wired<DiagnosticHooks>().showDiagnosticScreen = nullptr;
 }
 
 TEST(MessageTraceDeathTest, QuitAnswerEndsProgram) {

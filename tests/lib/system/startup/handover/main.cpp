@@ -1,6 +1,9 @@
 // handover first ENTITY PROGRAM: starts, sets field 8 in memory only and the return program,
 //                                 and runs PROGRAM ("second") in its place.
 // handover show|second:           starts and reports what it holds.
+// handover end FAILED [PROGRAM]:   starts, names PROGRAM as the return program (none when not
+//                                 given) and ends through EndProgram after a failure (FAILED 1)
+//                                 or not (0).
 #include <cstdio>
 #include <cstdlib>
 
@@ -19,6 +22,10 @@ int main(int argc, char** argv) {
     int rc = RunProgramInPlace(argv[3], {"second"}, message);
     fprintf(stderr, "handover: %d %s\n", rc, message.c_str());
     return 9;
+  }
+  if (mode == "end" && argc > 2) {
+    SysCtl().ReturnProgram = argc > 3 ? argv[3] : "";
+    return EndProgram("handover", std::string(argv[2]) == "1");
   }
   printf("mode=%s\n", mode.c_str());
   printf("entity=%s\n", SysCtlFld(8).c_str());

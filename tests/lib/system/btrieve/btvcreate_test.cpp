@@ -1,13 +1,25 @@
 #include <gtest/gtest.h>
 
-#include "lib/calc/btvcreate.h"
+#include "lib/system/btvcreate.h"
 #include "lib/system/btrieve.h"
 #include "lib/system/trace.h"
 #include "platform/dos/basicfile.h"
-#include "tests/lib/calc/batch/batch_fixture.h"
+#include "platform/recmgr/recmgr.h"
+#include "tests/support/group_workstation.h"
 #include "tests/support/trace_lines.h"
 
 namespace {
+
+// A workstation with group ABC; the record manager's state fresh before and after.
+struct BtvGroup {
+  BtvGroup() { Reset(); }
+  ~BtvGroup() { Reset(); }
+  static void Reset() {
+    recmgr::ResetRecMgrState();
+    ResetBtrieveState();
+  }
+  testenv::GroupWorkstation group;
+};
 
 int U16(const std::string& s, size_t at) {
   return static_cast<unsigned char>(s[at]) | (static_cast<unsigned char>(s[at + 1]) << 8);
@@ -77,26 +89,26 @@ TEST(BtvCreate, KeySpecification) {
 int InsertOne(const std::string& file, const std::string& rec) {
   int slot = 0, len = 0;
   std::string key = file;
-  int st = BtrieveFar(0, slot, nullptr, len, key, 0);
+  int st = BtrieveFar(kOpOpen, slot, nullptr, len, key, 0);
   if (st) return st;
   std::string data = rec;
   len = static_cast<int>(data.size());
   key = rec.substr(0, 4);
-  st = BtrieveFar(2, slot, data.data(), len, key, 0);
+  st = BtrieveFar(kOpInsert, slot, data.data(), len, key, 0);
   len = 0;
-  BtrieveFar(1, slot, nullptr, len, key, 0);
+  BtrieveFar(kOpClose, slot, nullptr, len, key, 0);
   return st;
 }
 
 int RecordCount(const std::string& file, int& recLen) {
   int slot = 0, len = 0;
   std::string key = file;
-  int st = BtrieveFar(0, slot, nullptr, len, key, 0);
+  int st = BtrieveFar(kOpOpen, slot, nullptr, len, key, 0);
   if (st) return -st;
   std::string buf;
   st = BtStat(slot, buf);
   len = 0;
-  BtrieveFar(1, slot, nullptr, len, key, 0);
+  BtrieveFar(kOpClose, slot, nullptr, len, key, 0);
   if (st) return -st;
   EXPECT_EQ(buf.size(), 80u);
   recLen = U16(buf, 0);
@@ -104,7 +116,7 @@ int RecordCount(const std::string& file, int& recLen) {
 }
 
 TEST(BtvCreate, CreateHandlesAnExistingFile) {
-  batchfix::Group g;
+  BtvGroup g;
   const std::string file = "F:\\QVDATA\\ABC\\TEST.BTV";
   const std::string spec = BTFileSpec(10, 1, 1, 0, 0) + BTKeySpec(1, 4, 0, 0, 0, 0);
   ASSERT_EQ(CreateBtrieveFile(file, spec, 1), 0);  // new file, noOverwrite does not matter
@@ -126,7 +138,7 @@ TEST(BtvCreate, CreateHandlesAnExistingFile) {
 }
 
 TEST(BtvCreate, BlankPaddedNameAndBadSpecification) {
-  batchfix::Group g;
+  BtvGroup g;
   // A fixed-width name field: the blanks after the name are not part of it.
   std::string padded = "F:\\QVDATA\\ABC\\PAD.BTV" + std::string(12, ' ');
   std::string spec = BTFileSpec(10, 1, 1, 0, 0) + BTKeySpec(1, 4, 0, 0, 0, 0);
@@ -139,7 +151,7 @@ TEST(BtvCreate, BlankPaddedNameAndBadSpecification) {
 }
 
 TEST(BtvCreate, StatOfAClosedSlotFails) {
-  batchfix::Group g;
+  BtvGroup g;
   std::string buf;
   EXPECT_NE(BtStat(5, buf), 0);
   EXPECT_EQ(buf.size(), 80u);
@@ -150,7 +162,7 @@ TEST(BtvCreate, StatOfAClosedSlotFails) {
 namespace {
 
 TEST(BtvCreate, FailedDeleteIsTrappedAndTraced) {
-  batchfix::Group g;
+  BtvGroup g;
   const std::string file = "F:\\QVDATA\\ABC\\RO.BTV";
   const std::string spec = BTFileSpec(10, 1, 1, 0, 0) + BTKeySpec(1, 4, 0, 0, 0, 0);
   ASSERT_EQ(CreateBtrieveFile(file, spec, 0), 0);

@@ -1,6 +1,7 @@
-#include "lib/calc/btvcreate.h"
+#include "lib/system/btvcreate.h"
 
 #include "lib/system/btrieve.h"
+#include "lib/system/leword.h"
 #include "lib/system/strnum.h"
 #include "lib/system/trace.h"
 #include "platform/dos/basicfile.h"
@@ -8,13 +9,6 @@
 namespace {
 
 constexpr const char* kCreateModule = "LWBTCREA";
-constexpr int kOpCreate = 14;
-constexpr int kOpStat = 15;
-
-void PutWord(std::string& s, size_t at, int v) {
-  s[at] = static_cast<char>(v & 0xFF);
-  s[at + 1] = static_cast<char>((v >> 8) & 0xFF);
-}
 
 }  // namespace
 
@@ -23,10 +17,10 @@ std::string BTFileSpec(int recLen, int nKeys, int nSegs, int autoInc, int varLen
   int needed = 8 * nSegs + recLen + 6;
   int page = ((needed + 511) / 512) * 512;
   if (varLen == 1) page += 4;
-  PutWord(spec, 0, recLen);
-  PutWord(spec, 2, page);
-  PutWord(spec, 4, nKeys + (autoInc == 1 ? 1 : 0));
-  PutWord(spec, 10, 8 + (varLen == 1 ? 1 : 0));
+  PutLeWord(spec, 0, recLen);
+  PutLeWord(spec, 2, page);
+  PutLeWord(spec, 4, nKeys + (autoInc == 1 ? 1 : 0));
+  PutLeWord(spec, 10, 8 + (varLen == 1 ? 1 : 0));
   if (autoInc == 1) spec += BTKeySpec(1, 4, 0, 0, 15, 0);
   return spec;
 }
@@ -39,9 +33,9 @@ std::string BTKeySpec(int position, int length, int duplicates, int modifiable, 
   if (modifiable == 1) flags |= kBtvKeyModifiable;
   if (segmented == 1) flags |= kBtvKeySegmented;
   if (extType != 0) flags |= kBtvKeyExtended;
-  PutWord(spec, 0, position);
-  PutWord(spec, 2, length);
-  PutWord(spec, 4, flags);
+  PutLeWord(spec, 0, position);
+  PutLeWord(spec, 2, length);
+  PutLeWord(spec, 4, flags);
   if (extType != 0) spec[10] = static_cast<char>(extType & 0xFF);
   return spec;
 }

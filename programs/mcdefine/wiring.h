@@ -1,0 +1,4 @@
+// Connects MCDEFINE's hooks to the library.
+#pragma once
+
+void WireMcDefine();

@@ -1,0 +1,103 @@
+// The multi-calc runner followed through the flow driver with the sample's program-id table:
+// TREEWALK and the calculation and print stand-in between its entries, entry by entry until
+// the run completes. Skipped while MCRUNNER.EXE is not installed in the sample.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/support/sample.h"
+#include "tests/support/testenv.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using testenv::ReadFile;
+using testenv::WriteFile;
+using Lines = std::vector<std::string>;
+
+const std::string kCalculated = "  * CALCULATED";
+const std::string kPrevious = "  * PREVIOUSLY CALCULATED";
+const std::string kError = "  * ERROR DURING CALCULATION - MULTIPLE CALC/PRINT TERMINATED";
+
+class RunnerFlow : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    root_ = dir_.path() + "/sample";
+    std::string out;
+    ASSERT_EQ(testenv::BuildSample(root_, &out), 0) << out;
+    if (!fs::exists(root_ + "/f/QV/MCRUNNER.EXE")) GTEST_SKIP() << "MCRUNNER.EXE is not built";
+    for (const auto& e : fs::directory_iterator(group())) {
+      std::string ext = e.path().extension().string();
+      if (ext == ".HIS" || ext == ".QVP") fs::remove(e.path());
+    }
+  }
+
+  // The work file and fields as the definition program's Calc leaves them, the runner queued.
+  void Calc(const Lines& requests) {
+    Lines lines = {"_YE  YEAR END FEDERAL RETURNS"};
+    lines.insert(lines.end(), requests.begin(), requests.end());
+    WriteFile(work() + "WKBTCH01.TMP", testenv::CrLfText(lines));
+    std::string rec = ReadFile(work() + "QVFDSC01");
+    for (auto [n, v] : std::vector<std::pair<int, std::string>>{
+             {109, "1"}, {218, "     1"}, {219, ""}, {168, "64502*"}}) {
+      v.resize(10, ' ');
+      rec.replace((n - 1) * 10, 10, v);
+    }
+    WriteFile(work() + "QVFDSC01", rec);
+  }
+  void CalcOption(const std::string& option) {
+    std::string table = ReadFile(root_ + "/f/QV/FLOWIDS.TXT");
+    table.insert(table.find("/CALC") + 5, " " + option);
+    WriteFile(root_ + "/f/QV/FLOWIDS.TXT", table);
+  }
+  int Drive(std::string& out) {
+    const std::string line = testenv::OnSample(root_, testenv::BinDir() + "/flowdriver");
+    return testenv::Run("sh -c " + testenv::ShellQuote(line), &out,
+                        {{"KELBRY_COMMON", ""}, {"TESTFLAG", ""}, {"KELBRY_KEYS", "/dev/null"}});
+  }
+  // The outcome lines of the audit trail, in order.
+  Lines Outcomes() {
+    Lines out;
+    std::istringstream in(ReadFile(group() + "_YEHNAT_.QVP"));
+    for (std::string l; std::getline(in, l);) {
+      if (!l.empty() && l.back() == '\r') l.pop_back();
+      if (l == kCalculated || l == kPrevious || l == kError) out.push_back(l);
+    }
+    return out;
+  }
+  std::string Field(int n) { return ReadFile(work() + "QVFDSC01").substr((n - 1) * 10, 10); }
+  std::string work() const { return root_ + "/c/QV/WORK/"; }
+  std::string group() const { return root_ + "/f/QVDATA/ABC/"; }
+
+ private:
+  testenv::TempDir dir_;
+  std::string root_;
+};
+
+TEST_F(RunnerFlow, EachRequestIsCalculatedOnceAndTheRunCompletes) {
+  Calc({"200FDFNNNNFDNN0XSNNN10", "300FDFNNNNFDNN0 SNNN10", "200FDFNNNNFDNN0XSNNN10"});
+  std::string out;
+  ASSERT_EQ(Drive(out), 0) << out;
+  EXPECT_EQ(Outcomes(), (Lines{kCalculated, kCalculated, kPrevious})) << out;
+  EXPECT_EQ(Field(168), std::string(10, ' '));
+  for (int n : {218, 219, 234}) EXPECT_EQ(Field(n), std::string(10, ' ')) << n;
+  EXPECT_EQ(Field(8), "100       ");
+  EXPECT_EQ(Field(17), "CA        ");
+  EXPECT_FALSE(fs::exists(work() + "WKBTCH01.TMP"));
+}
+
+TEST_F(RunnerFlow, AFailedCalculationEndsTheRunWithTheErrorLine) {
+  CalcOption("/FAIL=300");
+  Calc({"200FDFNNNNFDNN0XSNNN10", "300FDFNNNNFDNN0 SNNN10", "200FDFNNNNFDNN0XSNNN10"});
+  std::string out;
+  ASSERT_EQ(Drive(out), 0) << out;
+  EXPECT_EQ(Outcomes(), (Lines{kCalculated, kError})) << out;
+  EXPECT_EQ(Field(168), std::string(10, ' '));
+  EXPECT_EQ(Field(8), "100       ");
+  EXPECT_EQ(Field(17), "CA        ");
+}
+
+}  // namespace
