@@ -77,8 +77,15 @@ TEST_F(ExportE2E, CalculationFilesOfTheWorkstation) {
   std::string out;
   // The QTD calculation file: the rollup mapping, no empty first line.
   ASSERT_EQ(RunProgram("EXPASCII.EXE", "200", &out), 0) << out;
+  // Change lines (kind "CH L", no type or state) where the mapping's format has a literal.
   EXPECT_EQ(Lines(work() + "HNQ_D01.DIS"),
             (std::vector<std::string>{"QTD FD 002.1 " + Value(kFedId, "FD", 2, 0, 1),
+                                      "CH L 002.2 " + Value(kFedId, "FD", 2, 0, 2),
+                                      "CH L 002.3 " + Value(kFedId, "FD", 2, 0, 3),
+                                      "CH L 002.4 " + Value(kFedId, "FD", 2, 0, 4),
+                                      "CH L 002.5 " + Value(kFedId, "FD", 2, 0, 5),
+                                      "CH L 002.6 " + Value(kFedId, "FD", 2, 0, 6),
+                                      "CH L 003.6 " + Value(kFedId, "FD", 1, 0, 6),
                                       "L  " + GuideValue(kFedId, "FD", 3, 1, 1),
                                       "L  " + GuideValue(kFedId, "FD", 3, 2, 1)}));
   // The QAA calculation file begins with an empty line; the federal manager takes the first
