@@ -1,6 +1,8 @@
 #include "lib/transfer/exportwalk.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <map>
 
 #include "lib/system/btrieve.h"
 #include "lib/system/strnum.h"
@@ -41,6 +43,41 @@ int LockGuide(BEFileCtl& be, BEGuide& guide) {
   return status;
 }
 
+// The first mapping of a location, as the record manager gave it for an occurrence that shifts
+// nothing. The transform files are read only during a walk, and their keys hold no occurrence:
+// a location looked up once needs no second call, except where the mapping's record type
+// numbers its occurrences.
+struct CachedMapping {
+  int status = 0;
+  ForeignKey mapping;
+};
+using MappingCache = std::map<std::string, CachedMapping>;
+
+char ShiftedType(const std::string& kind) { return kind == "1" ? '3' : '8'; }
+
+int CachedSearch(MappingCache& cache, const std::vector<std::string>& states,
+                 const std::string& sourceKey, ForeignKey& mapping, const std::string& kind) {
+  const std::string k = Fit(sourceKey, 11);
+  const int occurrence = atoi(k.substr(5, 3).c_str());
+  const std::string location = k.substr(0, 5) + k.substr(8, 3);
+  auto it = cache.find(location);
+  if (it == cache.end()) {
+    CachedMapping c;
+    c.status = kind == "1" ? GetExportTransform(location.substr(0, 5) + "  0" + location.substr(5), c.mapping)
+                           : GetRollupTransform(location.substr(0, 5) + "  0" + location.substr(5), c.mapping);
+    it = cache.emplace(location, c).first;
+  }
+  const CachedMapping& c = it->second;
+  if (c.status == 0 && c.mapping.type == ShiftedType(kind) && occurrence > 1)
+    return SearchExportMapping(states, sourceKey, mapping, kind, false);
+  StatusRightMessage(k.substr(0, 2) + "Scrn:" + k.substr(2, 3) + " Seq:" + k.substr(5, 3) +
+                     " Fld:" + k.substr(8, 3));
+  if (c.status == kBtvKeyNotFound) return kMappingNone;
+  if (c.status != 0) return c.status;
+  mapping = c.mapping;
+  return Listed(states, mapping.state) ? kMappingFound : kMappingNone;
+}
+
 }  // namespace
 
 std::string ExportSourceKey(const std::string& state, int screen, int sequence, int field) {
@@ -68,6 +105,8 @@ int SearchExportMapping(const std::vector<std::string>& states, const std::strin
 
 ExportWalkFailure RunExportWalk(const ExportWalk& walk, OutputArray& array) {
   BEFileCtl& be = *walk.be;
+  MappingCache cache;
+  const bool cached = !walk.allMappings && (walk.kind == "1" || walk.kind == "2");
   for (const std::string& state : walk.states) {
     SetBEGuideScope(1, walk.fedId, state, 0, 0, 0, "");
     BEGuide guide;
@@ -98,7 +137,8 @@ ExportWalkFailure RunExportWalk(const ExportWalk& walk, OutputArray& array) {
         bool repeat = false;
         for (;;) {
           ForeignKey mapping;
-          const int found = SearchExportMapping(walk.states, key, mapping, walk.kind, repeat);
+          const int found = cached ? CachedSearch(cache, walk.states, key, mapping, walk.kind)
+                                   : SearchExportMapping(walk.states, key, mapping, walk.kind, repeat);
           repeat = true;
           if (found == kMappingNone) break;
           if (found != kMappingFound) {
