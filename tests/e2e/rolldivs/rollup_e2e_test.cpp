@@ -226,6 +226,31 @@ TEST_F(RollupE2E, AnAmountTooLongForItsFieldEndsTheRollup) {
   EXPECT_EQ(log[9], "Record          :  Record = CH L 002.4 1234567890123456");
 }
 
+// The state manager rolls up a state: the current state and SE are exported, and a second model
+// file (state + tax year + "NEW.DIS") is read after the state's own; it must be there.
+TEST_F(RollupE2E, AStateRollupReadsTheStatesSecondModelFile) {
+  SetFields({{3, "123456789"}, {8, "100"}, {17, "CA"}, {18, "JR"}});
+  testenv::WriteFile(work() + "100CA01.DIV",
+                     "N2\r\n100 12-3456789 ABC TOTAL\r\n200 98-7654321 BAKER\r\n");
+  testenv::WriteFile(root() + "/c/QV/CAMODELZ.DIS", "L 2.1 'GROSS RECEIPTS'\r\n");
+  std::string out;
+  EXPECT_EQ(RunProgram("ROLLDIVS.EXE", "", &out, "YY=94"), 2) << out;
+  std::vector<std::string> log = Log("100CAXA_.QVP");
+  ASSERT_GE(log.size(), 12u);
+  EXPECT_EQ(log[7], "FATAL ERROR DURING DATA TRANSFER: Error opening Model file");
+  EXPECT_EQ(log[9], "Record          :  File name = C:\\QV\\CA94NEW.DIS");
+  // Fields 163-167 belong to the state manager's own use: they keep the division file's name.
+  EXPECT_EQ(Field(163) + Field(164) + Field(165), "C:\\QV\\WORK\\100CA01.DIV        ");
+
+  testenv::WriteFile(root() + "/c/QV/CA94NEW.DIS", "DEL L 2.1 'GROSS RECEIPTS'\r\n");
+  ASSERT_EQ(RunProgram("ROLLDIVS.EXE", "", &out, "YY=94"), 0) << out;
+  EXPECT_EQ(Field(106), "0         ");
+  // No California or state-root mapping in the rollup's transform file: no totals.
+  EXPECT_EQ(testenv::ReadFile(work() + "JRQ_D01.DIS"), "\r\n");
+  EXPECT_TRUE(fs::exists(group() + "20094CAS.HIS"));
+  EXPECT_FALSE(fs::exists(group() + "10094CAS.HIS"));
+}
+
 // A division's income guide held by another workstation: the rollup waits for it and takes the
 // holder's change, never the division half before and half after.
 TEST_F(RollupE2E, ALockedDivisionIsWaitedFor) {
