@@ -35,13 +35,13 @@ int CloseKindTransform(const std::string& kind) {
 [[noreturn]] void FatalExit(const std::string& message, int code, const std::string& record) {
   TransformErrorLog(kLogEntry, kLogFatal, code, message, record);
   TransformErrorLog(kLogSummary, 0, 0, "", "");
-  SetSysCtlFld(106, "2", "W");
+  SetSysCtlFld(kFldLastProgramStatus, "2", "W");
   EndTransfer();
 }
 
 std::string FileNameParam() {
   std::string name;
-  for (int f = 163; f <= 167; ++f) name += SysCtlFld(f);
+  for (int f = kFldFileNameParam; f < kFldFileNameParam + 5; ++f) name += SysCtlFld(f);
   return name;
 }
 
@@ -77,16 +77,16 @@ bool ExportScreenSelected(int recordSet, const std::string& manager, const std::
 
 std::string ExportFileName(const std::string& kind, const std::string& fileNameParam) {
   if (kind == "1") return fileNameParam;
-  return WorkDir() + SysCtlFld(18) + (kind == "2" ? "Q_D" : "Q_A") + SysCtlFld(21) + ".DIS";
+  return WorkDir() + SysCtlFld(kFldManagerCode) + (kind == "2" ? "Q_D" : "Q_A") + SysCtlFld(kFldStationId) + ".DIS";
 }
 
 void RunExport(const std::string& sourceText) {
   const ExportSource source = ParseExportSource(sourceText);
   const std::string& kind = source.kind;
   TransformErrorLog(kLogCreate, 0, 0, "", "");
-  std::string fedId = SysCtlFld(3);
-  const std::string manager = SysCtlFld(18), state = SysCtlFld(17);
-  SysCtlFld(21);
+  std::string fedId = SysCtlFld(kFldEntityFedId);
+  const std::string manager = SysCtlFld(kFldManagerCode), state = SysCtlFld(kFldCurrentState);
+  SysCtlFld(kFldStationId);
 
   if (int rc = OpenKindTransform(kind)) FatalExit("Error opening transform database", rc, "");
   const std::string outName = ExportFileName(kind, FileNameParam());
@@ -143,7 +143,7 @@ void RunExport(const std::string& sourceText) {
 
   int status = 0;
   if (kind == "1")
-    for (int f = 163; f <= 167; ++f) SetSysCtlFld(f, "", "");
+    for (int f = kFldFileNameParam; f < kFldFileNameParam + 5; ++f) SetSysCtlFld(f, "", "");
   std::string none;
   if (int r = OpenBEFile(1, be, none, -2)) {
     TransformErrorLog(kLogEntry, kLogFatal, r, "Error closing BE File ", " File name = " + beName);
@@ -155,12 +155,12 @@ void RunExport(const std::string& sourceText) {
 
   if (status != 0) {
     TransformErrorLog(kLogEntry, kLogFatal, status, "Bad Status at Export CleanUp.", "");
-    SetSysCtlFld(106, "2", "W");
+    SetSysCtlFld(kFldLastProgramStatus, "2", "W");
   } else if (Trace().LastRunTimeError != 0) {
     TransformErrorLog(kLogEntry, kLogFatal, Trace().LastRunTimeError, "Error detected in export.", "");
-    SetSysCtlFld(106, "2", "W");
+    SetSysCtlFld(kFldLastProgramStatus, "2", "W");
   } else {
-    SetSysCtlFld(106, "0", "W");
+    SetSysCtlFld(kFldLastProgramStatus, "0", "W");
   }
   TransformErrorLog(kLogSummary, 0, 0, "", "");
   StatusMessage("");

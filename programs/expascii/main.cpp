@@ -14,7 +14,7 @@ namespace {
 
 // Field 198 when a return program stands in the common data, else the command line.
 std::string TransferSource(int argc, char** argv) {
-  if (!QPRTrim(SysCtl().ReturnProgram).empty()) return SysCtlFld(198);
+  if (!QPRTrim(SysCtl().ReturnProgram).empty()) return SysCtlFld(kFldTransferSource);
   std::string line;
   for (int i = 1; i < argc; ++i) line += (i > 1 ? " " : "") + std::string(argv[i]);
   return QPLTrim(QPRTrim(line));

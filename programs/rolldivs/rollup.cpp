@@ -66,13 +66,13 @@ std::string ReportWorkName() { return WorkDir() + "WKDVRP" + Env("WSID") + ".TMP
 
 void PutFileNameParam(const std::string& name) {
   const std::string n = Fit(name, 50);
-  for (int i = 0; i < 5; ++i) SetSysCtlFld(163 + i, n.substr(static_cast<size_t>(i) * 10, 10), "");
+  for (int i = 0; i < 5; ++i) SetSysCtlFld(kFldFileNameParam + i, n.substr(static_cast<size_t>(i) * 10, 10), "");
 }
 
 void RestoreFileNameParam(const std::string& mode) {
   if (Run().manager != "HN") return;
   PutFileNameParam(Run().keptName);
-  SetSysCtlFld(167, SysCtlFld(167), mode);
+  SetSysCtlFld(kFldFileNameParam + 4, SysCtlFld(kFldFileNameParam + 4), mode);
 }
 
 void DiscardWorkFiles() {
@@ -92,7 +92,7 @@ void DiscardWorkFiles() {
   TransformErrorLog(kLogSummary, 0, 0, "", "");
   DiscardWorkFiles();
   RestoreFileNameParam("");
-  SetSysCtlFld(106, "2", "W");
+  SetSysCtlFld(kFldLastProgramStatus, "2", "W");
   StatusMessage("");
   EndTransfer();
 }
@@ -264,7 +264,7 @@ void CollectDivision(int column, int sdSlot) {
   RollupRun& run = Run();
   const DivisionLine& d = run.divisions[static_cast<size_t>(column - 1)];
   std::string fedId = d.FedIdDigits();
-  std::string beName = DataDir() + "BE" + d.entity + SysCtlFld(4) + ".BTV";
+  std::string beName = DataDir() + "BE" + d.entity + SysCtlFld(kFldCurrentGroup) + ".BTV";
   BEFileCtl be;
   int rc = OpenBEFile(0, be, beName, 0);
   if (rc == 0) {
@@ -397,7 +397,7 @@ void WriteAuditReport() {
   char date[16], time[16];
   std::strftime(date, sizeof date, "%m-%d-%Y", std::localtime(&now));
   std::strftime(time, sizeof time, "%H:%M:%S", std::localtime(&now));
-  ReportContext ctx{date, time, run.entity, run.state, SysCtlFld(4), Env("WSID"), run.divisions};
+  ReportContext ctx{date, time, run.entity, run.state, SysCtlFld(kFldCurrentGroup), Env("WSID"), run.divisions};
   const std::vector<RollupRecord> byKey1 = AllRecords(1);
   int group = 0;
   for (const RollupRecord& r : byKey1)
@@ -442,7 +442,7 @@ RollupRecord RollupRecord::FromBytes(const std::string& bytes) {
 }
 
 std::string DivisionFileName() {
-  return WorkDir() + SysCtlFld(8) + SysCtlFld(17) + SysCtlFld(21) + ".DIV";
+  return WorkDir() + SysCtlFld(kFldCurrentEntity) + SysCtlFld(kFldCurrentState) + SysCtlFld(kFldStationId) + ".DIV";
 }
 std::string HistoryFileName(const std::string& division, const std::string& state) {
   return Env("GID") + division + Env("YY") + state + "S.HIS";
@@ -450,22 +450,22 @@ std::string HistoryFileName(const std::string& division, const std::string& stat
 std::string RollupWorkFileName() { return WorkDir() + "WKDVRL" + Env("WSID") + ".TMP"; }
 std::string QvcListFileName() { return WorkDir() + "WKQVCL" + Env("WSID") + ".TMP"; }
 std::string QtdCalcFileName() {
-  return WorkDir() + SysCtlFld(18) + "Q_D" + SysCtlFld(21) + ".DIS";
+  return WorkDir() + SysCtlFld(kFldManagerCode) + "Q_D" + SysCtlFld(kFldStationId) + ".DIS";
 }
-std::string AuditReportName() { return Env("GID") + SysCtlFld(8) + SysCtlFld(17) + "DR_.QVP"; }
+std::string AuditReportName() { return Env("GID") + SysCtlFld(kFldCurrentEntity) + SysCtlFld(kFldCurrentState) + "DR_.QVP"; }
 
 void RunRollup() {
   RollupRun& run = Run();
   run = RollupRun();
-  run.manager = SysCtlFld(18);
+  run.manager = SysCtlFld(kFldManagerCode);
   if (run.manager == "HN") {
-    SysCtlFld(163);
-    run.keptName = SysCtl().record.substr(162 * 10, 50);
+    SysCtlFld(kFldFileNameParam);
+    run.keptName = SysCtl().record.substr((kFldFileNameParam - 1) * 10, 50);
   }
-  run.fedId = SysCtlFld(3);
-  run.state = SysCtlFld(17);
-  run.station = SysCtlFld(21);
-  run.entity = SysCtlFld(8);
+  run.fedId = SysCtlFld(kFldEntityFedId);
+  run.state = SysCtlFld(kFldCurrentState);
+  run.station = SysCtlFld(kFldStationId);
+  run.entity = SysCtlFld(kFldCurrentEntity);
   StatusMessage("Processing Rollup For " + run.entity);
   PutFileNameParam(DivisionFileName());
   TransformErrorLog(kLogCreate, 0, 0, "", "");
@@ -477,10 +477,10 @@ void RunRollup() {
   ReadDivisionFile();
   const std::string mp = Env("MP");
   if (run.extension) {
-    ReadModelFile(mp + run.state + SysCtlFld(9) + "EXT.DIS");
+    ReadModelFile(mp + run.state + SysCtlFld(kFldTaxYear) + "EXT.DIS");
   } else {
     ReadModelFile(mp + run.state + "MODELZ.DIS");
-    if (run.state != "FD") ReadModelFile(mp + run.state + SysCtlFld(9) + "NEW.DIS");
+    if (run.state != "FD") ReadModelFile(mp + run.state + SysCtlFld(kFldTaxYear) + "NEW.DIS");
   }
   if (int rc = OpenQtdClcFile()) FatalExit("Error opening transform database", rc, "");
   run.qtdNo = basic::FreeFile();
@@ -523,10 +523,10 @@ void RunRollup() {
     if (r == 0) r = basic::Close(no);
     if (r != 0) FatalExit("Error Creating file", r, " File name = " + name);
   }
-  SetSysCtlFld(106, "0", "");
+  SetSysCtlFld(kFldLastProgramStatus, "0", "");
   TransformErrorLog(kLogSummary, 0, 0, "", "");
   RestoreFileNameParam("W");
-  SetSysCtlFld(106, "0", "W");
+  SetSysCtlFld(kFldLastProgramStatus, "0", "W");
   StatusMessage("");
   EndTransfer();
 }
