@@ -138,7 +138,7 @@ TEST_F(RollupE2E, AuditReportLineByLine) {
           "CARTER TOTAL   BUFFALO        ALBANY         Entity Total",
       body("002.2", "RETURNS AND ALLOWANCES", {"0", "*", "*", "0"}),
       body("002.3", "COST OF GOODS SOLD", {"0", "350000.55", "240000.3", "590000.85"}),
-      body("002.4", "", {"0", "0", "0", "0"}),
+      body("002.4", "DIVIDEND INCOME", {"0", "0", "0", "0"}),
       body("002.5", "INTEREST INCOME", {"0", "1200", "0", "1200"}),
       body("002.6", "OTHER INCOME", {"0", "2500", "-1200", "1300"}),
       body("003.6", "EMPLOYEES", {"80", "", "", "80"}),
