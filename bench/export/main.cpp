@@ -64,12 +64,12 @@ int BuildGuides() {
     if (st != 0) break;
     BtrieveFar(kOpDelete, be.slot, buf.data(), len, key, 0);
   }
-  struct Part {
+  struct Batch {
     int screen, apIndex, subNo, count, firstSeq;
     const char* type;
   };
   int written = 0;
-  for (const Part& p : {Part{1, 1, 0, 250, 0, " "}, Part{2, 2, 0, 500, 0, " "}, Part{3, 3, 1, 250, 1, "A"}}) {
+  for (const Batch& p : {Batch{1, 1, 0, 250, 0, " "}, Batch{2, 2, 0, 500, 0, " "}, Batch{3, 3, 1, 250, 1, "A"}}) {
     ScreenHeader h;
     h.state = "FD";
     h.screenNo = static_cast<int16_t>(p.screen);
