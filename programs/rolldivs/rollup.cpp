@@ -473,7 +473,7 @@ void RunRollup() {
   if (run.manager != "HN") run.exportStates.push_back("SE");
 
   if (int rc = CreateWorkFiles())
-    FatalExit("Error opening Rollup file.", rc, " File name = " + RollupWorkFileName());
+    FatalExit("Error opening Rollup file.", rc, " File name = ");
   ReadDivisionFile();
   const std::string mp = Env("MP");
   if (run.extension) {
@@ -486,15 +486,15 @@ void RunRollup() {
   run.qtdNo = basic::FreeFile();
   int rc = basic::Open(QtdWorkName(), run.qtdNo, basic::Mode::Output);
   if (rc == 0) rc = basic::PrintLine(run.qtdNo, "");
-  if (rc != 0) FatalExit("Error opening ASCII file", rc, " File name = " + QtdCalcFileName());
+  if (rc != 0) FatalExit("Error opening ASCII file", rc, " File name = ");
   run.reportNo = basic::FreeFile();
   rc = basic::Open(ReportWorkName(), run.reportNo, basic::Mode::Output);
   if (rc == 0) rc = basic::PrintLine(run.reportNo, "");
-  if (rc != 0) FatalExit("Error opening Print file", rc, " File name = " + AuditReportName());
+  if (rc != 0) FatalExit("Error opening Print file", rc, " File name = ");
   SDFileCtl sd;
   std::string sdName;
   if (int r = OpenSDFile(0, sd, sdName, -2))
-    FatalExit("Error opening Guide file.", r, " File name = " + sdName);
+    FatalExit("Error opening Guide file.", r, " File name = ");
 
   for (int c = 1; c <= static_cast<int>(run.divisions.size()); ++c) CollectDivision(c, sd.slot);
   CloseQtdClcFile();
