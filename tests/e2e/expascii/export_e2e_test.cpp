@@ -111,6 +111,21 @@ TEST_F(ExportE2E, TheStateManagerTakesEveryMappingOfAField) {
   EXPECT_EQ(log[log.size() - 2], "Total number of warnings:  1 ");
 }
 
+// The state manager's export file: every installed state (the group's states but FD), or the
+// current state only.
+TEST_F(ExportE2E, ExportStatesOfTheStateManager) {
+  const std::vector<std::string> california = {"QTD CA 001.1 " + Value(kFedId, "CA", 1, 0, 1),
+                                               "QTD CA 001.2 " + Value(kFedId, "CA", 1, 0, 2)};
+  for (const char* source : {"100", "110"}) {
+    SCOPED_TRACE(source);
+    SetFields({{17, "CA"}, {18, "JR"}, {163, "STATES.TXT"}});
+    std::string out;
+    ASSERT_EQ(RunProgram("EXPASCII.EXE", source, &out), 0) << out;
+    EXPECT_EQ(Lines(work() + "STATES.TXT"), california);
+  }
+  EXPECT_EQ(california[0], "QTD CA 001.1 3400");
+}
+
 TEST_F(ExportE2E, RecordSetDigitSelectsScreens) {
   // Digit 2: screens 1 and 7 only.
   SetFields({{17, "FD"}, {163, "SET2.TXT"}});
