@@ -22,6 +22,8 @@ constexpr Program kPrograms[] = {
     {"mcdefine", "MCDEFINE.EXE"},
     {"impascii", "IMPASCII.EXE"},
     {"printque", "PRINTQUE.EXE"},
+    {"expascii", "EXPASCII.EXE"},
+    {"rolldivs", "ROLLDIVS.EXE"},
 };
 
 int InstallPrograms(SampleContext& ctx) {
