@@ -90,6 +90,23 @@ int AddSub(const std::string& parent, const std::string& structure, const std::s
   });
 }
 
+int LinkSub(const std::string& parent, const std::string& structure, const std::string& sub) {
+  return Guarded(kModule, "LinkSub%", [&] {
+    std::string par;
+    int st = parent_io::ReadLocked(structure, sub, par);
+    if (st != 0) return st;
+    std::string rec = MakeSubRecord(structure, parent, sub);
+    std::string key = rec.substr(0, 5);
+    st = DbCall(kOpInsert, kSlotSub, rec, kSubRecLen, key, 0);
+    if (st != 0) {
+      parent_io::Release();
+      return st;
+    }
+    SetField(par, kParParent, parent);
+    return parent_io::Rewrite(par);
+  });
+}
+
 int RemoveSub(const std::string& parent, const std::string& structure, const std::string& sub) {
   return Guarded(kModule, "RemoveSub%", [&] {
     std::string target = MakeSubRecord(structure, parent, sub);

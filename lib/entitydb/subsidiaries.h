@@ -14,6 +14,9 @@ int GetFirstSub(const std::string& parent, const std::string& structure, std::st
 int GetNextSub(const std::string& parent, const std::string& structure, std::string& sub);
 // Links sub under parent: the subsidiary record and the sub's parent field, in one transaction.
 int AddSub(const std::string& parent, const std::string& structure, const std::string& sub);
+// AddSub's two writes without a transaction of its own, for a caller whose transaction holds
+// several links together: the subsidiary record, then the sub's parent field.
+int LinkSub(const std::string& parent, const std::string& structure, const std::string& sub);
 // Unlinks sub from parent and clears the sub's parent field.
 int RemoveSub(const std::string& parent, const std::string& structure, const std::string& sub);
 // buf (8 bytes): its first 4 bytes := the position of the subsidiary record last read.

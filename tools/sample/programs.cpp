@@ -24,6 +24,7 @@ constexpr Program kPrograms[] = {
     {"printque", "PRINTQUE.EXE"},
     {"expascii", "EXPASCII.EXE"},
     {"rolldivs", "ROLLDIVS.EXE"},
+    {"structed", "STRUCTED.EXE"},
 };
 
 int InstallPrograms(SampleContext& ctx) {

@@ -1,0 +1,4 @@
+// Connects STRUCTED's hooks to the library.
+#pragma once
+
+void WireStructed();
