@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "lib/system/text.h"
 #include "lib/system/trace.h"
 #include "lib/system/wiring.h"
 #include "lib/ui/codelist.h"
@@ -16,29 +17,12 @@ namespace {
 
 constexpr const char* kModule = "LWUISELC";
 
-// Key values the list defines.
-constexpr int kKeyEnter = 13, kKeyEsc = 27, kKeyF1 = 59, kKeyF5 = 63, kKeyF6 = 64, kKeyF7 = 65;
-constexpr int kKeyHome = 71, kKeyUp = 72, kKeyPgUp = 73, kKeyEnd = 79, kKeyDown = 80,
-              kKeyPgDn = 81;
-
 const char kMarkedChar = kCodeListMarked;
 const char kNoSelectChar = kCodeListUnselectable;
 
 std::string Fit(const std::string& text, int width) {
   std::string s = text.substr(0, static_cast<size_t>(std::max(width, 0)));
   s.resize(static_cast<size_t>(std::max(width, 0)), ' ');
-  return s;
-}
-
-std::string RTrim(std::string s) {
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\0')) s.pop_back();
-  return s;
-}
-
-std::string Upper(std::string s) {
-  for (char& c : s) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
   return s;
 }
 
@@ -102,13 +86,13 @@ int CurRow(const Session& s) { return s.cur > 0 ? s.cur - s.first + 1 : 1; }
 
 // The typed text as searched: right-trimmed, and for prefix search a trailing "*" dropped.
 std::string SearchText(const Session& s, const std::string& typed) {
-  std::string t = RTrim(typed);
+  std::string t = RTrimBlanksAndZeros(typed);
   if (s.lc->searchMode == 2 && t.size() > 1 && t.back() == '*') t.pop_back();
   return t;
 }
 
 bool Matches(const Session& s, const std::string& code, const std::string& text) {
-  std::string c = RTrim(code.substr(0, static_cast<size_t>(s.codeW)));
+  std::string c = RTrimBlanksAndZeros(code.substr(0, static_cast<size_t>(s.codeW)));
   switch (s.lc->searchMode) {
     case 1: return c == text;
     case 2: return c.compare(0, text.size(), text) == 0;
@@ -120,8 +104,8 @@ bool Matches(const Session& s, const std::string& code, const std::string& text)
 // typed code, or begins with it under prefix search. A search that merely stopped on the entry
 // (the next code above the text) does not name it: the user has not seen it yet.
 bool Names(const Session& s, const std::string& code, const std::string& typed) {
-  std::string c = RTrim(code.substr(0, static_cast<size_t>(s.codeW)));
-  std::string t = RTrim(typed);
+  std::string c = RTrimBlanksAndZeros(code.substr(0, static_cast<size_t>(s.codeW)));
+  std::string t = RTrimBlanksAndZeros(typed);
   if (c == t) return true;
   std::string text = SearchText(s, t);
   return s.lc->searchMode == 2 && !text.empty() && c.compare(0, text.size(), text) == 0;
@@ -256,14 +240,14 @@ int SelectListEnter(Session& s, std::string& code, int key) {
   ListControl& lc = *s.lc;
   if (s.count <= 0) {
     if (!s.multiple) return kListNoMatch;
-    if (key == kKeyEnter || key == kKeyF5) {
+    if (key == kValEnter || key == kValF5) {
       scr::Beep();
       return 0;
     }
     return 1;
   }
-  if (s.multiple && key != kKeyEnter) {
-    if (key == kKeyF5 || lc.keyMode != 2) {
+  if (s.multiple && key != kValEnter) {
+    if (key == kValF5 || lc.keyMode != 2) {
       if (MarkedCount(s) > 0 || lc.emptyAccept != 0) return 1;
       scr::Beep();
       return 0;
@@ -272,8 +256,8 @@ int SelectListEnter(Session& s, std::string& code, int key) {
   }
   Entry e;
   if (!GetEntry(s, s.cur, e)) return 0;
-  std::string typed = RTrim(code);
-  if (s.hasInput && typed != RTrim(e.code.substr(0, static_cast<size_t>(s.codeW)))) {
+  std::string typed = RTrimBlanksAndZeros(code);
+  if (s.hasInput && typed != RTrimBlanksAndZeros(e.code.substr(0, static_cast<size_t>(s.codeW)))) {
     DrawSelectList(s, typed.empty() ? std::string(" ") : typed);
     if (!GetEntry(s, s.cur, e)) return 0;
   }
@@ -283,7 +267,7 @@ int SelectListEnter(Session& s, std::string& code, int key) {
         scr::Beep();
         return 0;
       }
-      code = RTrim(e.code);
+      code = RTrimBlanksAndZeros(e.code);
       return 1;
     }
     if (e.mark != kNoSelectChar) {
@@ -299,21 +283,21 @@ int SelectListEnter(Session& s, std::string& code, int key) {
 
 void DefineKeys(const Session& s) {
   ListControl& lc = *s.lc;
-  if (lc.helpId != "NOHLP") SetKey(ExtendedKeyCode(kKeyF1), kKeyF1, "Help");
-  SetKey(ExtendedKeyCode(kKeyF5), kKeyF5, "Accept");
+  if (lc.helpId != "NOHLP") SetKey(ExtendedKeyCode(kValF1), kValF1, "Help");
+  SetKey(ExtendedKeyCode(kValF5), kValF5, "Accept");
   if (s.multiple) {
-    SetKey(CharKeyCode('\r'), kKeyEnter, "Enter=Select");
-    SetKey(ExtendedKeyCode(kKeyF6), kKeyF6, "All");
-    SetKey(ExtendedKeyCode(kKeyF7), kKeyF7, "Clear");
+    SetKey(CharKeyCode('\r'), kValEnter, "Enter=Select");
+    SetKey(ExtendedKeyCode(kValF6), kValF6, "All");
+    SetKey(ExtendedKeyCode(kValF7), kValF7, "Clear");
   } else {
-    SetKey(CharKeyCode('\r'), kKeyEnter, "");
+    SetKey(CharKeyCode('\r'), kValEnter, "");
   }
-  for (int k : {kKeyUp, kKeyDown, kKeyPgUp, kKeyPgDn, kKeyHome, kKeyEnd}) {
+  for (int k : {kValUp, kValDown, kValPgUp, kValPgDn, kValHome, kValEnd}) {
     SetKey(ExtendedKeyCode(k), k, "");
   }
-  SetKey(CharKeyCode('\x1B'), kKeyEsc, "Esc=Cancel");
+  SetKey(CharKeyCode('\x1B'), kValEsc, "Esc=Cancel");
   ShowKeys();
-  if (RTrim(lc.helpId).empty()) lc.helpId = s.multiple ? "SEL02" : "SEL01";
+  if (RTrimBlanksAndZeros(lc.helpId).empty()) lc.helpId = s.multiple ? "SEL02" : "SEL01";
 }
 
 // Geometry; false when an inline box does not fit.
@@ -437,15 +421,15 @@ int SelectFromList(std::string& value, ListControl& lc, const std::string& title
     int idx = s.first;
     Store(s, kCLLoadPage, c, m, d, idx);
   }
-  if (s.multiple && !RTrim(value).empty() && s.count > 0 && s.err == 0) {
-    int idx = FindListEntry(s, Upper(value));
+  if (s.multiple && !RTrimBlanksAndZeros(value).empty() && s.count > 0 && s.err == 0) {
+    int idx = FindListEntry(s, UpperAscii(value));
     Entry e;
-    if (GetEntry(s, idx, e) && Names(s, e.code, Upper(value)) &&
+    if (GetEntry(s, idx, e) && Names(s, e.code, UpperAscii(value)) &&
         e.mark != kNoSelectChar && e.mark != kMarkedChar) {
       SetMark(s, idx, e, kMarkedChar);
     }
   }
-  if (s.err == 0) DrawSelectList(s, s.multiple ? "" : Upper(value));
+  if (s.err == 0) DrawSelectList(s, s.multiple ? "" : UpperAscii(value));
 
   int result = 0;
   bool done = s.err != 0;
@@ -454,7 +438,7 @@ int SelectFromList(std::string& value, ListControl& lc, const std::string& title
     lc.cursorRow = CurRow(s);
     Entry cur;
     std::string code;
-    if (s.cur > 0 && GetEntry(s, s.cur, cur)) code = RTrim(cur.code);
+    if (s.cur > 0 && GetEntry(s, s.cur, cur)) code = RTrimBlanksAndZeros(cur.code);
     if (s.err != 0) break;
     int flag = 0;
     if (auto hook = Wired<ListHooks>().BeforeSelectKey) hook(code, lc, flag);
@@ -484,8 +468,8 @@ int SelectFromList(std::string& value, ListControl& lc, const std::string& title
     int key = lc.lastKey;
     bool repaint = true;
     switch (key) {
-      case kKeyEnter:
-      case kKeyF5: {
+      case kValEnter:
+      case kValF5: {
         int r = SelectListEnter(s, code, key);
         if (r == 1 || r == kListNoMatch) {
           value = code;
@@ -495,7 +479,7 @@ int SelectFromList(std::string& value, ListControl& lc, const std::string& title
         repaint = false;
         break;
       }
-      case kKeyF1: {
+      case kValF1: {
         if (lc.helpId != "NOHLP") {
           int variant = 0;
           ShowHelp(lc.helpId, variant, "");
@@ -503,20 +487,20 @@ int SelectFromList(std::string& value, ListControl& lc, const std::string& title
         repaint = false;
         break;
       }
-      case kKeyEsc:
+      case kValEsc:
         result = kListEsc;
         done = true;
         break;
-      case kKeyUp: MoveUp(s); break;
-      case kKeyDown: MoveDown(s); break;
-      case kKeyPgUp: PageUp(s); break;
-      case kKeyPgDn: PageDown(s); break;
-      case kKeyHome: GoHome(s); break;
-      case kKeyEnd: GoEnd(s); break;
-      case kKeyF6:
-      case kKeyF7:
+      case kValUp: MoveUp(s); break;
+      case kValDown: MoveDown(s); break;
+      case kValPgUp: PageUp(s); break;
+      case kValPgDn: PageDown(s); break;
+      case kValHome: GoHome(s); break;
+      case kValEnd: GoEnd(s); break;
+      case kValF6:
+      case kValF7:
         if (s.multiple) {
-          int st = MarkAllEntries(key == kKeyF6 ? 1 : 0, lc.slot);
+          int st = MarkAllEntries(key == kValF6 ? 1 : 0, lc.slot);
           if (st != 0 && s.err == 0) s.err = st;
         }
         break;
