@@ -387,137 +387,205 @@ int MarkAllEntries(int all, int slot) {
   return st == kCodeListBeyond ? 0 : st;
 }
 
-int SelectFromList(std::string& value, ListControl& lc, const std::string& title,
-                   const std::string& heading1, const std::string& heading2) {
-  Trace().ModuleTraceName = std::string(kModule) + "/SelectFromList%";
-  Session s;
-  s.lc = &lc;
-  {
-    std::string c, m, d;
-    int n = 0;
-    if (Store(s, kCLCount, c, m, d, n) != 0) return s.err;
-    s.count = n;
-  }
-  if (!Layout(s, title, heading1, heading2)) return kListNoFit;
+namespace {
 
-  std::string savedKeys;
-  SaveKeys(savedKeys, lc.keyMode == 0 ? 1 : 0);
-  DefineKeys(s);
+// What one key of the list leaves behind: the result so far, whether the list ends, and whether
+// the entries are drawn again.
+struct Turn {
+  std::string code;  // the typed code, or the current entry's code
+  int result = 0;
+  bool done = false;
+  bool repaint = true;
+};
 
+// The entry count; false (s.err set) when the store fails.
+bool CountEntries(Session& s) {
+  std::string c, m, d;
+  int n = 0;
+  if (Store(s, kCLCount, c, m, d, n) != 0) return false;
+  s.count = n;
+  return true;
+}
+
+// The framed window with its headings and the separator above the code input; the window slot
+// (0 inline).
+int OpenFrame(Session& s, const std::string& title, const std::string& heading1,
+              const std::string& heading2) {
   int windowSlot = 0;
-  if (s.framed) {
-    WindowOp(windowSlot, 4, s.top, s.bottom, s.left, s.right, title);
-    if (s.headingOffset > 0) {
-      DrawSeparator(s, s.top + 3);
-      DisplayField(s.top + 2, s.left + 2, s.codeW + 1, 4, 0, "", heading1);
-      DisplayField(s.top + 2, s.left + s.codeW + 4, s.descW + 1, 4, 0, "", heading2);
-    }
-    if (s.hasInput) DrawSeparator(s, s.listTop + s.rows);
+  if (!s.framed) return windowSlot;
+  WindowOp(windowSlot, 4, s.top, s.bottom, s.left, s.right, title);
+  if (s.headingOffset > 0) {
+    DrawSeparator(s, s.top + 3);
+    DisplayField(s.top + 2, s.left + 2, s.codeW + 1, 4, 0, "", heading1);
+    DisplayField(s.top + 2, s.left + s.codeW + 4, s.descW + 1, 4, 0, "", heading2);
   }
-  Position(s);
-  if (s.count > 0) {
-    // The store pages the entries itself; asking for the top one loads its page.
-    std::string c, m, d;
-    int idx = s.first;
-    Store(s, kCLLoadPage, c, m, d, idx);
-  }
-  if (s.multiple && !RTrimBlanksAndZeros(value).empty() && s.count > 0 && s.err == 0) {
-    int idx = FindListEntry(s, UpperAscii(value));
-    Entry e;
-    if (GetEntry(s, idx, e) && Names(s, e.code, UpperAscii(value)) &&
-        e.mark != kNoSelectChar && e.mark != kMarkedChar) {
-      SetMark(s, idx, e, kMarkedChar);
-    }
-  }
-  if (s.err == 0) DrawSelectList(s, s.multiple ? "" : UpperAscii(value));
+  if (s.hasInput) DrawSeparator(s, s.listTop + s.rows);
+  return windowSlot;
+}
 
+// The store pages the entries itself; asking for the top one loads its page.
+void LoadFirstPage(Session& s) {
+  if (s.count <= 0) return;
+  std::string c, m, d;
+  int idx = s.first;
+  Store(s, kCLLoadPage, c, m, d, idx);
+}
+
+// A multiple list marks the entry the caller's value names before the first key.
+void MarkGivenValue(Session& s, const std::string& value) {
+  if (!s.multiple || RTrimBlanksAndZeros(value).empty() || s.count <= 0 || s.err != 0) return;
+  int idx = FindListEntry(s, UpperAscii(value));
+  Entry e;
+  if (GetEntry(s, idx, e) && Names(s, e.code, UpperAscii(value)) && e.mark != kNoSelectChar &&
+      e.mark != kMarkedChar) {
+    SetMark(s, idx, e, kMarkedChar);
+  }
+}
+
+// The code the next key starts from: the current entry's, "" when there is none.
+std::string CurrentCode(Session& s) {
+  Entry cur;
+  std::string code;
+  if (s.cur > 0 && GetEntry(s, s.cur, cur)) code = RTrimBlanksAndZeros(cur.code);
+  return code;
+}
+
+// One key with the list hooks around it: BeforeSelectKey may act instead of the input, the
+// input reads the key into lc.lastKey, AfterSelectKey sees it. Returns whether a hook ends
+// the list after this key.
+bool ReadKey(Session& s, std::string& code, std::string& value) {
+  ListControl& lc = *s.lc;
+  int flag = 0;
+  if (auto hook = Wired<ListHooks>().BeforeSelectKey) hook(code, lc, flag);
+  int beforeFlag = flag;
+  if (flag == 0) {
+    int key = 0;
+    if (s.hasInput) {
+      ShowInput(s, code);
+      code = InputField(s.inRow, s.inCol, s.codeW, 3, 0, std::string(1, lc.codePicture) + "CU",
+                        key);
+    } else {
+      DisplayField(ScreenOutput().ScreenRows, 1, 1, 0, 0, "", " ");
+      code = InputField(ScreenOutput().ScreenRows, 1, 1, 0, 0,
+                        std::string(1, lc.codePicture) + "IO", key);
+    }
+    lc.lastKey = key;
+  } else if (flag == 2) {
+    value = code;
+  }
+  if (auto hook = Wired<ListHooks>().AfterSelectKey) hook(code, lc, flag);
+  return flag != 0 && !(beforeFlag == -1 && flag == -1);
+}
+
+// A hook that moved the list's position in the control record moves the list there.
+void AdoptHookPosition(Session& s) {
+  const ListControl& lc = *s.lc;
+  if (lc.currentIndex == s.cur && lc.cursorRow == CurRow(s)) return;
+  s.cur = std::clamp(lc.currentIndex, s.count > 0 ? 1 : 0, s.count);
+  int row = std::clamp(lc.cursorRow, 1, std::max(1, std::min(s.rows, s.cur)));
+  s.first = std::max(1, s.cur - row + 1);
+}
+
+// Enter, F5 and the caller's keys: choose, mark or accept (SelectListEnter).
+void OnChoose(Session& s, Turn& t, std::string& value, int key) {
+  int r = SelectListEnter(s, t.code, key);
+  if (r == 1 || r == kListNoMatch) {
+    value = t.code;
+    t.result = r;
+    t.done = true;
+  }
+}
+
+// Enter and F5 draw what they change themselves.
+void OnEnterOrAccept(Session& s, Turn& t, std::string& value, int key) {
+  OnChoose(s, t, value, key);
+  t.repaint = false;
+}
+
+void OnHelp(Session& s, Turn& t) {
+  if (s.lc->helpId != "NOHLP") {
+    int variant = 0;
+    ShowHelp(s.lc->helpId, variant, "");
+  }
+  t.repaint = false;
+}
+
+void OnEsc(Turn& t) {
+  t.result = kListEsc;
+  t.done = true;
+}
+
+// F6 marks every entry of a multiple list, F7 clears them.
+void OnMarkAll(Session& s, int key) {
+  if (!s.multiple) return;
+  int st = MarkAllEntries(key == kValF6 ? 1 : 0, s.lc->slot);
+  if (st != 0 && s.err == 0) s.err = st;
+}
+
+void HandleKey(Session& s, Turn& t, std::string& value, int key) {
+  switch (key) {
+    case kValEnter:
+    case kValF5: OnEnterOrAccept(s, t, value, key); break;
+    case kValF1: OnHelp(s, t); break;
+    case kValEsc: OnEsc(t); break;
+    case kValUp: MoveUp(s); break;
+    case kValDown: MoveDown(s); break;
+    case kValPgUp: PageUp(s); break;
+    case kValPgDn: PageDown(s); break;
+    case kValHome: GoHome(s); break;
+    case kValEnd: GoEnd(s); break;
+    case kValF6:
+    case kValF7: OnMarkAll(s, key); break;
+    default: OnChoose(s, t, value, key); break;
+  }
+}
+
+// Keys until one ends the list; the list's result (1 chosen or accepted, kListNoMatch,
+// kListEsc, 0 when a hook or a failing store ended it).
+int RunKeys(Session& s, std::string& value) {
+  ListControl& lc = *s.lc;
   int result = 0;
   bool done = s.err != 0;
   while (!done) {
     lc.currentIndex = s.cur;
     lc.cursorRow = CurRow(s);
-    Entry cur;
-    std::string code;
-    if (s.cur > 0 && GetEntry(s, s.cur, cur)) code = RTrimBlanksAndZeros(cur.code);
+    Turn t;
+    t.code = CurrentCode(s);
     if (s.err != 0) break;
-    int flag = 0;
-    if (auto hook = Wired<ListHooks>().BeforeSelectKey) hook(code, lc, flag);
-    int beforeFlag = flag;
-    if (flag == 0) {
-      int key = 0;
-      if (s.hasInput) {
-        ShowInput(s, code);
-        code = InputField(s.inRow, s.inCol, s.codeW, 3, 0,
-                          std::string(1, lc.codePicture) + "CU", key);
-      } else {
-        DisplayField(ScreenOutput().ScreenRows, 1, 1, 0, 0, "", " ");
-        code = InputField(ScreenOutput().ScreenRows, 1, 1, 0, 0,
-                          std::string(1, lc.codePicture) + "IO", key);
-      }
-      lc.lastKey = key;
-    } else if (flag == 2) {
-      value = code;
+    bool endAfter = ReadKey(s, t.code, value);
+    AdoptHookPosition(s);
+    HandleKey(s, t, value, lc.lastKey);
+    if (t.done) {
+      result = t.result;
+      done = true;
     }
-    if (auto hook = Wired<ListHooks>().AfterSelectKey) hook(code, lc, flag);
-    bool endAfter = flag != 0 && !(beforeFlag == -1 && flag == -1);
-    if (lc.currentIndex != s.cur || lc.cursorRow != CurRow(s)) {
-      s.cur = std::clamp(lc.currentIndex, s.count > 0 ? 1 : 0, s.count);
-      int row = std::clamp(lc.cursorRow, 1, std::max(1, std::min(s.rows, s.cur)));
-      s.first = std::max(1, s.cur - row + 1);
-    }
-    int key = lc.lastKey;
-    bool repaint = true;
-    switch (key) {
-      case kValEnter:
-      case kValF5: {
-        int r = SelectListEnter(s, code, key);
-        if (r == 1 || r == kListNoMatch) {
-          value = code;
-          result = r;
-          done = true;
-        }
-        repaint = false;
-        break;
-      }
-      case kValF1: {
-        if (lc.helpId != "NOHLP") {
-          int variant = 0;
-          ShowHelp(lc.helpId, variant, "");
-        }
-        repaint = false;
-        break;
-      }
-      case kValEsc:
-        result = kListEsc;
-        done = true;
-        break;
-      case kValUp: MoveUp(s); break;
-      case kValDown: MoveDown(s); break;
-      case kValPgUp: PageUp(s); break;
-      case kValPgDn: PageDown(s); break;
-      case kValHome: GoHome(s); break;
-      case kValEnd: GoEnd(s); break;
-      case kValF6:
-      case kValF7:
-        if (s.multiple) {
-          int st = MarkAllEntries(key == kValF6 ? 1 : 0, lc.slot);
-          if (st != 0 && s.err == 0) s.err = st;
-        }
-        break;
-      default: {
-        int r = SelectListEnter(s, code, key);
-        if (r == 1 || r == kListNoMatch) {
-          value = code;
-          result = r;
-          done = true;
-        }
-        break;
-      }
-    }
-    if (repaint && !done && s.err == 0) DrawSelectList(s, "");
+    if (t.repaint && !done && s.err == 0) DrawSelectList(s, "");
     if (s.err != 0) done = true;
     if (endAfter) done = true;
   }
+  return result;
+}
+
+}  // namespace
+
+int SelectFromList(std::string& value, ListControl& lc, const std::string& title,
+                   const std::string& heading1, const std::string& heading2) {
+  Trace().ModuleTraceName = std::string(kModule) + "/SelectFromList%";
+  Session s;
+  s.lc = &lc;
+  if (!CountEntries(s)) return s.err;
+  if (!Layout(s, title, heading1, heading2)) return kListNoFit;
+
+  std::string savedKeys;
+  SaveKeys(savedKeys, lc.keyMode == 0 ? 1 : 0);
+  DefineKeys(s);
+  int windowSlot = OpenFrame(s, title, heading1, heading2);
+  Position(s);
+  LoadFirstPage(s);
+  MarkGivenValue(s, value);
+  if (s.err == 0) DrawSelectList(s, s.multiple ? "" : UpperAscii(value));
+
+  int result = RunKeys(s, value);
 
   if (s.hasInput && s.err == 0) ShowInput(s, value);
   if (result == 1) result = 0;
