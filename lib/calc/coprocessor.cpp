@@ -1,7 +1,6 @@
 #include "lib/calc/coprocessor.h"
 
-#include <cstdlib>
-
+#include "lib/system/text.h"
 #include "lib/ui/dialogs.h"
 #include "platform/device/coprocessor.h"
 #include "platform/screen/screen.h"
@@ -21,8 +20,7 @@ int CoprocessorProbe() {
 }
 
 int RequireCoprocessor() {
-  const char* nomath = std::getenv("NOMATH");
-  if (nomath && *nomath) return 0;
+  if (!EnvText("NOMATH").empty()) return 0;
   if (CoprocessorInstalled() != 0 && CoprocessorProbe() != 0) return 0;
   ShowMessage(kNoCoprocessorMessage);
   return 1;

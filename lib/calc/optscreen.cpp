@@ -59,15 +59,15 @@ std::string ChooseActivePrinter() {
 }
 
 bool TimeStampOn() {
-  std::string f = SysCtlFld(108);
+  std::string f = SysCtlFld(kFldPrintOptions);
   return f.size() >= 5 && f[4] == 'T';
 }
 
 bool ToggleTimeStamp() {
-  std::string f = SysCtlFld(108);
+  std::string f = SysCtlFld(kFldPrintOptions);
   f.resize(10, ' ');
   f[4] = f[4] == 'T' ? 'N' : 'T';
-  SetSysCtlFld(108, f, "W");
+  SetSysCtlFld(kFldPrintOptions, f, "W");
   return f[4] == 'T';
 }
 
