@@ -29,8 +29,8 @@ int main() {
   WireMcDefine();
   McDefineState& s = McDefine();
   s.groupDir = EnvText("GID");
-  s.manager = SysCtlFld(18);
-  s.state = SysCtlFld(17);
+  s.manager = SysCtlFld(kFldManagerCode);
+  s.state = SysCtlFld(kFldCurrentState);
   s.product = EnvText("QVP");
   InitScreen();
 
