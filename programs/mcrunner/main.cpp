@@ -18,7 +18,7 @@ int main() {
     // Whatever went wrong inside, the caller still finds a result in field 106.
     status = 51;
     TrapModuleError(kRunnerModuleName, status, 0);
-    SetSysCtlFld(106, NumText(status), "W");
+    SetSysCtlFld(kFldLastProgramStatus, NumText(status), "W");
   }
   const std::string next = SysCtl().ReturnProgram;
   if (!next.empty()) {
