@@ -264,8 +264,8 @@ void FederalFieldRules(const std::string&, std::vector<FieldPosition>& pos,
     std::string code, name;
     int st = SelectStateStructure(code, name, os.hnMode);
     if (st > 0) {
-      ShowMessage("Entity (" + SysCtlFld(kFldCurrentEntity) + ") is not a Parent of any State Structures (" +
-                  NumText(st) + ")");
+      ShowMessage("Entity (" + SysCtlFld(kFldCurrentEntity) +
+                  ") is not a Parent of any State Structures (" + NumText(st) + ")");
     } else if (st == 0) {
       os.structure = code.substr(0, 2);
       if (os.flags.size() < 3) os.flags.resize(3, 'N');
