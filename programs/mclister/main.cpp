@@ -17,7 +17,7 @@ int main() {
   } catch (...) {
     // Whatever went wrong inside, the caller still finds a result in field 106.
     TrapModuleError(kListerModuleName, 51, 0);
-    SetSysCtlFld(106, "1", "W");
+    SetSysCtlFld(kFldLastProgramStatus, "1", "W");
   }
   const std::string next = SysCtl().ReturnProgram;
   if (!next.empty()) {
@@ -26,5 +26,5 @@ int main() {
     fprintf(stderr, "mclister: cannot run %s: %s\n", next.c_str(), message.c_str());
     return 1;
   }
-  return SysCtlFld(106) == "0" ? 0 : 1;
+  return SysCtlFld(kFldLastProgramStatus) == "0" ? 0 : 1;
 }
