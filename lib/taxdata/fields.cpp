@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "lib/system/strnum.h"
+#include "lib/system/text.h"
 #include "lib/system/trace.h"
 #include "lib/ui/screen_output.h"
 #include "lib/taxdata/aptables.h"
@@ -119,8 +120,7 @@ bool InRange(bool negative, uint64_t m, bool remainder, uint64_t maxPositive) {
 int Convert(const FieldDef& def, const std::string& value, std::string& bytes) {
   const Storage kind = StorageOf(def.type);
   if (kind == Storage::Text) {
-    std::string t = value;
-    while (!t.empty() && t.back() == ' ') t.pop_back();
+    std::string t = RTrimBlanks(value);
     const size_t len = def.length < 0 ? 0 : def.length;
     int status = 0;
     if (t.size() > len) {
