@@ -115,9 +115,7 @@ void SaveKeys(std::string& saveArea, int clear) {
   for (const KeyTableEntry& e : g_keys.slots) {
     saveArea += e.code;
     saveArea += e.label;
-    uint16_t v = static_cast<uint16_t>(e.value);
-    saveArea += static_cast<char>(v & 0xFF);
-    saveArea += static_cast<char>(v >> 8);
+    saveArea += LeWord(e.value);
   }
   if (clear != 0) ResetKeyTable();
 }
