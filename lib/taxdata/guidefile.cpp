@@ -5,6 +5,7 @@
 #include "lib/system/btrieve.h"
 #include "lib/system/strnum.h"
 #include "lib/system/sysctl.h"
+#include "lib/system/text.h"
 #include "lib/system/trace.h"
 #include "lib/taxdata/guidekey.h"
 #include "lib/system/wiring.h"
@@ -182,8 +183,7 @@ int GetBERecord(BEFileCtl& beFile, std::string& entity, std::string& record,
     bias = kKeyOnly;
     record[0] = 'E';
   }
-  std::string o = op;
-  std::transform(o.begin(), o.end(), o.begin(), ::toupper);
+  std::string o = UpperAscii(op);
   int operation = GuideOperation(o);
   entity = PadStr(Trim(entity), "0", "L", 9);
   if (operation < 0) return kBtvInvalidOp;
