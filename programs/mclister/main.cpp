@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <string>
 
+#include "lib/system/guard.h"
 #include "lib/system/startup.h"
 #include "lib/system/sysctl.h"
 #include "lib/system/trace.h"
@@ -11,12 +12,11 @@
 
 int main() {
   StartProgramOrExit(kListerModuleName);
-  try {
-    InitScreen();
-    PrintBatchRpt();
-  } catch (...) {
+  if (!TrappedAtModule(kListerModuleName, [] {
+        InitScreen();
+        PrintBatchRpt();
+      })) {
     // Whatever went wrong inside, the caller still finds a result in field 106.
-    TrapModuleError(kListerModuleName, 51, 0);
     SetSysCtlFld(kFldLastProgramStatus, "1", "W");
   }
   const std::string next = SysCtl().ReturnProgram;
