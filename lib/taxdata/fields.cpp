@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "lib/system/leword.h"
 #include "lib/system/strnum.h"
 #include "lib/system/text.h"
 #include "lib/system/trace.h"
@@ -165,9 +166,7 @@ int Convert(const FieldDef& def, const std::string& value, std::string& bytes) {
     if (beyondHalf || (rest[0] == '5' && !beyondHalf && (m & 1))) ++m;
   }
   int64_t v = n.negative ? -static_cast<int64_t>(m) : static_cast<int64_t>(m);
-  uint32_t u = static_cast<uint32_t>(v);
-  bytes.assign(4, '\0');
-  for (int i = 0; i < 4; ++i) bytes[i] = static_cast<char>((u >> (8 * i)) & 0xFF);
+  bytes = LeBytes(static_cast<uint32_t>(v), 4);
   return status;
 }
 
