@@ -5,11 +5,14 @@
 #include "lib/system/wiring.h"
 
 namespace {
-CalcErrorState g_state;
+CalcErrorState& State() {
+  static CalcErrorState s;
+  return s;
+}
 }
 
-CalcErrorState& CalcErrors() { return g_state; }
-void ResetCalcErrorState() { g_state = CalcErrorState{}; }
+CalcErrorState& CalcErrors() { return State(); }
+void ResetCalcErrorState() { State() = CalcErrorState{}; }
 
 // Start-up brings this module back to its start.
 namespace {
@@ -17,10 +20,10 @@ const StartupReset kStartupReset(ResetCalcErrorState);
 }  // namespace
 
 int ShowCalcFailure(const std::string& proc, const std::string& message, int status) {
-  g_state.proc = proc;
-  g_state.message = message;
-  g_state.status = status;
-  ++g_state.count;
+  State().proc = proc;
+  State().message = message;
+  State().status = status;
+  ++State().count;
   Trace().ErrorProcName = proc;
   ProgramException(message, status, proc);
   return status;

@@ -1,31 +1,24 @@
 #include "lib/calc/coprocessor.h"
 
-#include <cstdlib>
-
+#include "lib/system/text.h"
+#include "lib/system/wiring.h"
 #include "lib/ui/dialogs.h"
 #include "platform/device/coprocessor.h"
 #include "platform/screen/screen.h"
 
-namespace {
-CoprocessorChecks g_checks;
-}
-
 int CoprocessorInstalled() {
-  if (g_checks.installed) return g_checks.installed();
+  if (auto installed = Wired<CoprocessorChecks>().installed) return installed();
   return (scr::EquipmentWord() & 0x0002) != 0 ? 1 : 0;
 }
 
 int CoprocessorProbe() {
-  if (g_checks.probe) return g_checks.probe();
+  if (auto probe = Wired<CoprocessorChecks>().probe) return probe();
   return (device::CoprocessorControlWord() >> 8) == 3 ? 1 : 0;
 }
 
 int RequireCoprocessor() {
-  const char* nomath = std::getenv("NOMATH");
-  if (nomath && *nomath) return 0;
+  if (!EnvText("NOMATH").empty()) return 0;
   if (CoprocessorInstalled() != 0 && CoprocessorProbe() != 0) return 0;
   ShowMessage(kNoCoprocessorMessage);
   return 1;
 }
-
-void SetCoprocessorChecks(const CoprocessorChecks& checks) { g_checks = checks; }

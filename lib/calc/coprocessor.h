@@ -17,9 +17,8 @@ int CoprocessorProbe();
 int RequireCoprocessor();
 
 // Stand-ins for the two checks, so that a machine without a co-processor can be played in
-// tests; null members use the real checks. Kept by the program's start-up.
+// tests (lib/system/wiring.h: Wire(CoprocessorChecks{...})); null members use the real checks.
 struct CoprocessorChecks {
   int (*installed)() = nullptr;
   int (*probe)() = nullptr;
 };
-void SetCoprocessorChecks(const CoprocessorChecks& checks);

@@ -14,6 +14,7 @@
 #include "lib/system/sysctl.h"
 #include "lib/ui/dialogs.h"
 #include "lib/ui/exception.h"
+#include "lib/ui/keytable.h"
 #include "lib/ui/screen_output.h"
 #include "lib/ui/window.h"
 #include "platform/dos/basicfile.h"
@@ -71,7 +72,7 @@ int RunDialog(const std::string& title, const std::string& helpId,
   int key = FormEdit(helpId, opt, labels, field, positions, pictures, {}, values,
                      "Help,,,,Accept");
   WindowOp(slot, 4, top, top + rows + 1, left, left + width - 1, title);
-  return key == 27 ? 27 : 0;
+  return key == kValEsc ? kValEsc : 0;
 }
 
 constexpr char kOn = 4;
@@ -96,7 +97,7 @@ int DasDialog(FederalDialogs& d, bool divisions) {
   std::vector<std::string> vals = {Radio(d.pos8 != 'D'), Radio(d.pos8 == 'D'),
                                    d.pos13 == 'Y' ? "X" : " ", Radio(d.pos14 != 'N'),
                                    Radio(d.pos14 == 'N')};
-  if (RunDialog("DAS Print Options", "VZOPT", labels, pics, vals) != 0) return 27;
+  if (RunDialog("DAS Print Options", "VZOPT", labels, pics, vals) != 0) return kValEsc;
   d.pos8 = IsOn(vals[1]) ? 'D' : 'S';
   d.pos13 = vals[2] == "X" ? 'Y' : 'N';
   d.pos14 = divisions && IsOn(vals[4]) ? 'N' : 'Y';
@@ -110,7 +111,7 @@ int CdasDialog(FederalDialogs& d) {
   std::vector<std::string> pics = {"B", "B", "T"};
   std::vector<std::string> vals = {Radio(d.pos14 != 'C'), Radio(d.pos14 == 'C'),
                                    d.pos13 == 'Y' ? "X" : " "};
-  if (RunDialog("CDAS Print Options", "CDASO", labels, pics, vals) != 0) return 27;
+  if (RunDialog("CDAS Print Options", "CDASO", labels, pics, vals) != 0) return kValEsc;
   if (IsOn(vals[1])) {
     d.pos14 = 'C';
     d.pos13 = vals[2] == "X" ? 'Y' : 'N';
@@ -198,7 +199,7 @@ int FederalOptionScreen(const std::string& current, FederalChoices& choices,
   int field = 1;
   int key = FormEdit(kFederalFormId, opt, labels, field, pos, pics, lists, v,
                      "Help,,,,Accept,SelSt,,Printer,TimeStamp");
-  if (key != 63) return 27;
+  if (key != kValF5) return kValEsc;
 
   choices.calcType = First(v[0]);
   choices.consolidated = First(v[1]);
@@ -235,7 +236,7 @@ int FederalOptionScreen(const std::string& current, FederalChoices& choices,
       single) {
     char p4 = current.empty() ? choices.mecfr : OptionAt(current, 4);
     char d = WhitePaperDialog(p4);
-    if (d == 0) result = 27;
+    if (d == 0) result = kValEsc;
     else dialogs.divisions = d;
   }
   return result;
@@ -263,8 +264,8 @@ void FederalFieldRules(const std::string&, std::vector<FieldPosition>& pos,
     std::string code, name;
     int st = SelectStateStructure(code, name, os.hnMode);
     if (st > 0) {
-      ShowMessage("Entity (" + SysCtlFld(8) + ") is not a Parent of any State Structures (" +
-                  NumText(st) + ")");
+      ShowMessage("Entity (" + SysCtlFld(kFldCurrentEntity) +
+                  ") is not a Parent of any State Structures (" + NumText(st) + ")");
     } else if (st == 0) {
       os.structure = code.substr(0, 2);
       if (os.flags.size() < 3) os.flags.resize(3, 'N');
@@ -350,7 +351,7 @@ int HNRptSel(int mode, std::string& options, FlowArray& flow, int& cur, int& cou
   OptionScreenState& os = OptionScreens();
   os.structure = "FD";
   os.hnMode = mode;
-  os.entity = SysCtlFld(8);
+  os.entity = SysCtlFld(kFldCurrentEntity);
   if (mode == 0 && RequireCoprocessor() != 0) return 1;
 
   std::string ctlName;
@@ -372,12 +373,12 @@ int HNRptSel(int mode, std::string& options, FlowArray& flow, int& cur, int& cou
     os.flags = "NYY";
   }
 
-  int result = 27;
+  int result = kValEsc;
   FederalChoices choices = options.empty() ? FederalChoices{} : DecodeFederalOptions(options);
   FederalDialogs dialogs;
   if (ctlError == 0) {
     result = FederalOptionScreen(options, choices, dialogs);
-    if (result != 0 && result != 27) {
+    if (result != 0 && result != kValEsc) {
       if (ctlFile != 0) basic::Close(ctlFile);
       return result;
     }
@@ -418,10 +419,10 @@ int RunDivisionalMecfr(const std::string& entity, const std::string& options, Fl
     if (pushed != 0) FlowDropLast(flow, count, cur);
   }
   if (pushed != 0) return pushed;
-  SetSysCtlFld(109, "1", "");
-  SetSysCtlFld(218, "     0    ", "");
+  SetSysCtlFld(kFldRunStartFlag, "1", "");
+  SetSysCtlFld(kFldRunProgress, "     0    ", "");
   // The list goes into the record before it is written through, never a stale one.
   FlowSave(flow, cur, count);
-  SetSysCtlFld(219, std::string(10, ' '), "W");
+  SetSysCtlFld(kFldRunCounts, std::string(10, ' '), "W");
   return pushed;
 }

@@ -16,10 +16,12 @@
 #include <array>
 #include <cstdint>
 
+#include "lib/system/sysctl.h"
+
 inline constexpr char kFlowModuleName[] = "FLO_MGMT";
 
 inline constexpr int kFlowCapacity = 25;
-inline constexpr int kFlowFirstField = 168;  // entry i lives in field 167 + i
+inline constexpr int kFlowFirstField = kFldFlowList;  // entry i lives in field 167 + i
 
 struct FlowEntry {
   int16_t id = 0;

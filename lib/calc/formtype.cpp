@@ -16,13 +16,6 @@
 
 namespace {
 
-std::string Trim(const std::string& s) {
-  size_t b = s.find_first_not_of(' ');
-  if (b == std::string::npos) return "";
-  size_t e = s.find_last_not_of(' ');
-  return s.substr(b, e - b + 1);
-}
-
 // The open tax-data file, closed when the procedure ends whichever way.
 struct OpenBE {
   BEFileCtl ctl;
@@ -97,11 +90,11 @@ int FindStateListLine(const std::string& state, std::string& line, bool& openFai
 int NextCsvField(std::string& list, std::string& field, const std::string& delimiter) {
   size_t pos = delimiter.empty() ? list.size() : list.find(delimiter);
   if (pos == std::string::npos) {
-    field = Trim(list);
+    field = TrimBlanks(list);
     list.clear();
     return -1;
   }
-  field = Trim(list.substr(0, pos));
+  field = TrimBlanks(list.substr(0, pos));
   size_t after = pos + delimiter.size();
   list = after < list.size() ? list.substr(after) : std::string();
   return 0;
@@ -131,7 +124,7 @@ int GetFormType(const std::string& entity, const std::string& state, std::string
   NextCsvField(list, field, ",");
   int fieldNo = atoi(field.c_str());
   if (fieldNo <= 0) return 0;
-  std::string values = Trim(list);
+  std::string values = TrimBlanks(list);
 
   OpenBE be;
   st = be.Open(0);
@@ -141,7 +134,7 @@ int GetFormType(const std::string& entity, const std::string& state, std::string
   std::string value;
   if (st == 0) st = GetFld(header, FieldDefs(), 0, fieldNo, value);
   if (st == 0) {
-    std::string v = Trim(value), candidate;
+    std::string v = TrimBlanks(value), candidate;
     while (!values.empty() || !candidate.empty()) {
       int more = NextCsvField(values, candidate, "|");
       if (candidate == v) {

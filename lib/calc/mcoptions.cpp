@@ -1,11 +1,8 @@
 #include "lib/calc/mcoptions.h"
 
-namespace {
+#include "lib/system/text.h"
 
-std::string RTrim(std::string s) {
-  while (!s.empty() && s.back() == ' ') s.pop_back();
-  return s;
-}
+namespace {
 
 char YesNo(char c) { return c == 'Y' ? 'Y' : 'N'; }
 
@@ -24,10 +21,10 @@ void SetOptionAt(std::string& options, int pos, char c) {
   options[pos - 1] = c;
 }
 
-bool HasWhitePaperReports(const std::string& options) { return RTrim(options).size() > 17; }
+bool HasWhitePaperReports(const std::string& options) { return RTrimBlanks(options).size() > 17; }
 
 FederalChoices DecodeFederalOptions(const std::string& stored) {
-  const std::string o = RTrim(stored);
+  const std::string o = RTrimBlanks(stored);
   FederalChoices c;
   char p12 = OptionAt(o, 12);
   bool extension = p12 == 'X' || p12 == 'Y';
@@ -107,7 +104,7 @@ bool IsDivisionalRequest(const std::string& o) {
 }
 
 StateChoices DecodeStateOptions(const std::string& stored) {
-  const std::string o = RTrim(stored);
+  const std::string o = RTrimBlanks(stored);
   StateChoices c;
   c.calcType = OptionAt(o, 12) == 'V' ? 'V' : 'E';
   c.consolidated = YesNo(OptionAt(o, 2));
@@ -148,7 +145,7 @@ std::string BuildStateOptions(const StateChoices& c, const std::string& state, c
 }
 
 void DescribeOptions(const std::string& options, std::string& text) {
-  const std::string o = RTrim(options);
+  const std::string o = RTrimBlanks(options);
   char p12 = OptionAt(o, 12);
   bool extension = p12 == 'X' || p12 == 'Y';
   text.clear();

@@ -6,7 +6,10 @@
 #include "lib/ui/screen_output.h"
 
 namespace {
-OptionScreenState g_state;
+OptionScreenState& State() {
+  static OptionScreenState s;
+  return s;
+}
 const StartupReset kStartupReset(ResetOptionScreenState);
 
 void Redraw(std::vector<FieldPosition>& positions, std::vector<std::string>& values,
@@ -14,13 +17,13 @@ void Redraw(std::vector<FieldPosition>& positions, std::vector<std::string>& val
   const FieldPosition& p = positions[static_cast<size_t>(f - 1)];
   const std::string& pic = pictures[static_cast<size_t>(f - 1)];
   int cls = pic.find('P') != std::string::npos ? 7 : 2;
-  DisplayField(g_state.formTop + p.row - 1, p.col, p.width, cls, 0, "",
+  DisplayField(State().formTop + p.row - 1, p.col, p.width, cls, 0, "",
                values[static_cast<size_t>(f - 1)]);
 }
 }  // namespace
 
-OptionScreenState& OptionScreens() { return g_state; }
-void ResetOptionScreenState() { g_state = OptionScreenState{}; }
+OptionScreenState& OptionScreens() { return State(); }
+void ResetOptionScreenState() { State() = OptionScreenState{}; }
 
 std::string& FormValue(std::vector<std::string>& values, int f) {
   return values[static_cast<size_t>(f - 1)];
@@ -59,15 +62,15 @@ std::string ChooseActivePrinter() {
 }
 
 bool TimeStampOn() {
-  std::string f = SysCtlFld(108);
+  std::string f = SysCtlFld(kFldPrintOptions);
   return f.size() >= 5 && f[4] == 'T';
 }
 
 bool ToggleTimeStamp() {
-  std::string f = SysCtlFld(108);
+  std::string f = SysCtlFld(kFldPrintOptions);
   f.resize(10, ' ');
   f[4] = f[4] == 'T' ? 'N' : 'T';
-  SetSysCtlFld(108, f, "W");
+  SetSysCtlFld(kFldPrintOptions, f, "W");
   return f[4] == 'T';
 }
 

@@ -6,11 +6,14 @@
 #include <vector>
 
 #include "lib/ui/formedit.h"
+#include "lib/ui/keytable.h"
 
 // Key values as the form editor hands them to the hooks.
 namespace optkey {
-constexpr int kF1 = 59, kF3 = 61, kF4 = 62, kF5 = 63, kF6 = 64, kF7 = 65, kF8 = 66, kF9 = 67;
-constexpr int kEsc = 27, kEnter = 0, kTab = 9, kShiftTab = 15, kUp = 72, kDown = 80;
+constexpr int kF1 = kValF1, kF3 = kValF3, kF4 = kValF4, kF5 = kValF5, kF6 = kValF6,
+              kF7 = kValF7, kF8 = kValF8, kF9 = kValF9;
+constexpr int kEsc = kValEsc, kEnter = 0, kTab = kValTab, kShiftTab = kValShiftTab,
+              kUp = kValUp, kDown = kValDown;
 // A key value the form editor does not move on: the current field is edited again.
 constexpr int kStay = -1;
 }  // namespace optkey

@@ -16,6 +16,7 @@
 #include "lib/ui/codelist.h"
 #include "lib/ui/dialogs.h"
 #include "lib/ui/exception.h"
+#include "lib/ui/keytable.h"
 #include "lib/ui/screen_output.h"
 #include "platform/dos/basicfile.h"
 
@@ -73,12 +74,12 @@ int StateScreen(const std::string& state, const std::string& current, StateChoic
       TimeStampOn() ? "On" : "Off"};
 
   std::string formId = all ? kAllStatesFormId : kStateFormId;
-  std::string savedState = SysCtlFld(17);
+  std::string savedState = SysCtlFld(kFldCurrentState);
   if (all) {
     v[1] = "N";
     pics[1] = "P";
   } else {
-    SetSysCtlFld(17, state, "");
+    SetSysCtlFld(kFldCurrentState, state, "");
   }
   ShowScreenTitle("Calculate/Print Options");
   ShowStatusLine(0);
@@ -91,7 +92,7 @@ int StateScreen(const std::string& state, const std::string& current, StateChoic
   int key = FormEdit(formId, opt, labels, field, pos, pics, lists, v,
                      "Help,,,,Accept,,,Printer,TimeStamp");
   int result = kResultNotAccepted;
-  if (key == 63) {
+  if (key == kValF5) {
     result = 0;
     c.calcType = First(v[0]);
     c.consolidated = First(v[1]);
@@ -113,7 +114,7 @@ int StateScreen(const std::string& state, const std::string& current, StateChoic
       }
     }
   }
-  SetSysCtlFld(17, savedState, "W");
+  SetSysCtlFld(kFldCurrentState, savedState, "W");
   return result;
 }
 
@@ -176,7 +177,7 @@ int StaConList(ListControl& lc, int& count, int mode) {
     SetCodeList(kCLAppend, code, mark, desc, index, lc.slot);
     count = 1;
   }
-  std::string entity = SysCtlFld(8);
+  std::string entity = SysCtlFld(kFldCurrentEntity);
   std::string rec(kStateRecLen, ' ');
   for (st = GetFirstState(rec, kSlotState); st == 0; st = GetNextState(rec, kSlotState)) {
     std::string sc = rec.substr(0, 2);

@@ -18,7 +18,10 @@
 
 namespace {
 
-TreeWalkState g_state;
+TreeWalkState& State() {
+  static TreeWalkState s;
+  return s;
+}
 
 constexpr char kProc[] = "TreeWalk";
 // Free stack the walk keeps in hand before it descends another level.
@@ -28,11 +31,11 @@ std::string Code3(const std::string& code) { return Fit(code, 3); }
 
 // Reads the entity record of code into the shared buffer.
 int ReadEntity(const std::string& code) {
-  g_state.entityRec = SizedRecord(Code3(code), kEntityRecLen);
-  return GetEntity(g_state.entityRec);
+  State().entityRec = SizedRecord(Code3(code), kEntityRecLen);
+  return GetEntity(State().entityRec);
 }
 
-std::string EntityType() { return Field(g_state.entityRec, kEntType); }
+std::string EntityType() { return Field(State().entityRec, kEntType); }
 
 // The direct subsidiaries of parent in the structure, in record order. proc names the caller
 // for the failure screen.
@@ -107,7 +110,7 @@ void PrintEntityLine(TreeWalkParams& w, Node& n, const std::string& entity,
 // its history nor forced.
 void CheckPrintFiles(const TreeWalkParams& w, Node& n, bool asked, const std::string& entity,
                      const std::string& code2, const std::string& stamp) {
-  const TreeWalkState& s = g_state;
+  const TreeWalkState& s = State();
   if (w.reportMode != "D") {
     if (asked)
       n.stale = PrintFilesStale(entity, code2, s.returnKind, stamp, w.reportCodes, s.laserKind) != 0;
@@ -122,7 +125,7 @@ void CheckPrintFiles(const TreeWalkParams& w, Node& n, bool asked, const std::st
 int WalkSingle(TreeWalkParams& w, Node& n, const std::string& entity, const std::string& parent,
                const std::string& stamp, const std::string& taxYear,
                const std::string& kindLetter) {
-  TreeWalkState& s = g_state;
+  TreeWalkState& s = State();
   if (int st = ReadEntity(entity))
     return ShowCalcFailure(kProc, "Error Getting Entity (" + entity + ")", st);
   const std::string type = EntityType();
@@ -175,7 +178,7 @@ int WalkSingle(TreeWalkParams& w, Node& n, const std::string& entity, const std:
 
 int WalkConsolidation(TreeWalkParams& w, Node& n, const std::string& entity,
                       const std::string& stamp) {
-  TreeWalkState& s = g_state;
+  TreeWalkState& s = State();
   if (w.printChoice == "A") PrintEntityLine(w, n, entity, "C");
   CheckPrintFiles(w, n, n.printed || w.printChoice == "R", entity, s.structure, stamp);
   if (w.printChoice == "R" && (n.historyMissing || n.forced || n.stale || w.level == 0))
@@ -240,8 +243,8 @@ int WalkConsolidation(TreeWalkParams& w, Node& n, const std::string& entity,
 
 }  // namespace
 
-TreeWalkState& TreeWalkSettings() { return g_state; }
-void ResetTreeWalkState() { g_state = TreeWalkState{}; }
+TreeWalkState& TreeWalkSettings() { return State(); }
+void ResetTreeWalkState() { State() = TreeWalkState{}; }
 
 // Start-up brings this module back to its start.
 namespace {
@@ -274,7 +277,7 @@ int DetermType(const std::string& entity, const std::string& structure, std::str
   for (const std::string& sub : subs) {
     if (int st = ReadEntity(sub))
       return ShowCalcFailure("DetermType", "Error Getting Entity (" + sub + ")", st);
-    if (g_state.memberKinds.find(EntityType()) != std::string::npos) {
+    if (State().memberKinds.find(EntityType()) != std::string::npos) {
       kind = "C";
       break;
     }
@@ -299,7 +302,7 @@ int FindElim(const std::string& entity, const std::string& structure, std::strin
       return ShowCalcFailure("FindElim", "Error Getting Entity (" + sub + ")", st);
     if (EntityType() != "E") continue;
     elim = sub;
-    std::string id = Field(g_state.entityRec, kEntFedId);
+    std::string id = Field(State().entityRec, kEntFedId);
     fedId = id.substr(0, 2) + id.substr(3, 7);
     break;
   }
@@ -307,7 +310,7 @@ int FindElim(const std::string& entity, const std::string& structure, std::strin
 }
 
 int NextListEntity(std::string& code) {
-  std::string& list = g_state.flatList;
+  std::string& list = State().flatList;
   if (list.size() < 3) {
     list.clear();
     return kBtvKeyNotFound;
@@ -319,7 +322,7 @@ int NextListEntity(std::string& code) {
 
 int TreeWalk(TreeWalkParams& w, const std::string& entity, const std::string& kind) {
   return Guarded(kTreeWalkModuleName, kProc, [&]() -> int {
-    TreeWalkState& s = g_state;
+    TreeWalkState& s = State();
     if (w.level > kMaxWalkLevel || FreeStackBytes() < kMinFreeStack)
       return ShowCalcFailure(kProc, "Stack space limits exceeded. Level " + NumText(w.level), 1);
     if (w.reportFlags.size() < 4) w.reportFlags = "NNN0";

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdio>
 
+#include "lib/system/text.h"
 #include "lib/system/trace.h"
 #include "platform/dos/basicfile.h"
 
@@ -22,9 +23,7 @@ DosFileState& State() {
 
 // The trace file itself is opened through the table; tracing it would recurse.
 bool Traced(const std::string& name) {
-  std::string up = name;
-  for (auto& c : up) c = static_cast<char>(toupper(static_cast<unsigned char>(c)));
-  return up.find("WKDSPM") == std::string::npos;
+  return UpperAscii(name).find("WKDSPM") == std::string::npos;
 }
 
 std::string Hex(int v) {

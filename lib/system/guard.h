@@ -1,6 +1,7 @@
 // The guard every library procedure keeps at its boundary: an exception escaping its body
 // becomes a trapped run-time error (recorded and traced as TrapError does) and the procedure's
-// status, so that none leaves the module.
+// status, so that none leaves the module. A program's main keeps the module-wide form of it
+// around its work (TrappedAtModule).
 #pragma once
 #include <new>
 #include <string>
@@ -56,4 +57,18 @@ int Guarded(const std::string& traceName, Body&& body) {
 template <class Body>
 int Guarded(const char* module, const char* proc, Body&& body) {
   return guard_detail::Guard([&] { return std::string(module) + "/" + proc; }, body);
+}
+
+// The module-wide handler a program keeps around its main work: an exception escaping body is
+// trapped as run-time error kErrInternal under the module's name (as TrapModuleError does);
+// false then, true when body ran through.
+template <class Body>
+bool TrappedAtModule(const std::string& moduleName, Body&& body) {
+  try {
+    body();
+    return true;
+  } catch (...) {
+    TrapModuleError(moduleName, kErrInternal, 0);
+    return false;
+  }
 }

@@ -31,3 +31,9 @@ inline std::string LeWord(int v) {
   PutLeWord(s, 0, v);
   return s;
 }
+// The low bytes (1-4) bytes of v, least significant first.
+inline std::string LeBytes(uint32_t v, int bytes) {
+  std::string s(static_cast<size_t>(bytes), '\0');
+  for (int i = 0; i < bytes; ++i) s[i] = static_cast<char>((v >> (8 * i)) & 0xFF);
+  return s;
+}

@@ -8,6 +8,8 @@
 std::string RTrimBlanks(std::string s);
 // Trailing blanks and zero bytes removed.
 std::string RTrimBlanksAndZeros(std::string s);
+// Leading and trailing blanks removed (zero bytes stay).
+std::string TrimBlanks(const std::string& s);
 // a-z made A-Z; every other byte unchanged.
 std::string UpperAscii(std::string s);
 // The environment setting name, "" when it is not set.

@@ -15,13 +15,9 @@ namespace {
 
 // The module's state: the shared error record. Its outputs are wired (TraceHooks), which is
 // not program state and survives ResetTraceState.
-struct TraceModule {
-  TraceState state;
-};
-
-TraceModule& Module() {
-  static TraceModule m;
-  return m;
+TraceState& State() {
+  static TraceState s;
+  return s;
 }
 
 const TraceHooks& Hooks() { return Wired<TraceHooks>(); }
@@ -40,8 +36,8 @@ void StackCheckAndWrite(const std::string& name) {
 
 }  // namespace
 
-TraceState& Trace() { return Module().state; }
-void ResetTraceState() { Module().state = TraceState{}; }
+TraceState& Trace() { return State(); }
+void ResetTraceState() { State() = TraceState{}; }
 
 void WriteTraceLine(const std::string& text) {
   const TraceHooks& h = Hooks();

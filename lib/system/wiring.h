@@ -23,6 +23,7 @@
 //                                                                         else the line is dropped
 //   diagnostic screen    DiagnosticHooks (lib/ui/screen_output.h)         lib/ui/diagscreen wires
 //                                                                         itself when linked
+//   co-processor checks  CoprocessorChecks (lib/calc/coprocessor.h)       the real checks
 //   module resets        a static StartupReset in the module's .cpp       -
 //
 // A program:

@@ -23,12 +23,12 @@ struct APTableState {
   int indexScreenPos = 1;  // NextAPIndexScreen's kept entry
 };
 
-APTableState& St() {
+APTableState& State() {
   static APTableState s;
   return s;
 }
 
-const std::string& T() { return St().tables; }
+const std::string& T() { return State().tables; }
 
 // Entry e (1..300) and AP index i (1..200) parts.
 int EntryAPIndex(int e) { return ByteAt(T(), e - 1); }
@@ -48,7 +48,7 @@ bool Ready(const std::string& state) { return LoadAPFile(state) == 0; }
 
 }  // namespace
 
-void ResetAPTableState() { St() = APTableState(); }
+void ResetAPTableState() { State() = APTableState(); }
 
 // Start-up brings this module back to its start.
 namespace {
@@ -61,7 +61,7 @@ std::string APFileName(const std::string& state) {
 }
 
 int LoadAPFile(const std::string& state) {
-  APTableState& s = St();
+  APTableState& s = State();
   if (s.held && state == s.heldState) return 0;
   s.held = false;
   s.heldState.clear();
@@ -141,7 +141,7 @@ int NextFlaggedAPEntry(const std::string& state, int bit, int& index, std::strin
 
 int NextAPIndexScreen(const std::string& state, int apIndex, std::string& type, int& screen) {
   if (apIndex < 1 || apIndex > kAPIndexes) return -2;
-  APTableState& s = St();
+  APTableState& s = State();
   if (screen == 0) s.indexScreenPos = 1;
   if (s.indexScreenPos > kAPEntries || !Ready(state)) return -1;
   for (int e = s.indexScreenPos; e <= kAPEntries; ++e) {

@@ -5,7 +5,9 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "lib/system/leword.h"
 #include "lib/system/strnum.h"
+#include "lib/system/text.h"
 #include "lib/system/trace.h"
 #include "lib/ui/screen_output.h"
 #include "lib/taxdata/aptables.h"
@@ -119,8 +121,7 @@ bool InRange(bool negative, uint64_t m, bool remainder, uint64_t maxPositive) {
 int Convert(const FieldDef& def, const std::string& value, std::string& bytes) {
   const Storage kind = StorageOf(def.type);
   if (kind == Storage::Text) {
-    std::string t = value;
-    while (!t.empty() && t.back() == ' ') t.pop_back();
+    std::string t = RTrimBlanks(value);
     const size_t len = def.length < 0 ? 0 : def.length;
     int status = 0;
     if (t.size() > len) {
@@ -165,9 +166,7 @@ int Convert(const FieldDef& def, const std::string& value, std::string& bytes) {
     if (beyondHalf || (rest[0] == '5' && !beyondHalf && (m & 1))) ++m;
   }
   int64_t v = n.negative ? -static_cast<int64_t>(m) : static_cast<int64_t>(m);
-  uint32_t u = static_cast<uint32_t>(v);
-  bytes.assign(4, '\0');
-  for (int i = 0; i < 4; ++i) bytes[i] = static_cast<char>((u >> (8 * i)) & 0xFF);
+  bytes = LeBytes(static_cast<uint32_t>(v), 4);
   return status;
 }
 

@@ -5,6 +5,7 @@
 #include "lib/system/btrieve.h"
 #include "lib/system/strnum.h"
 #include "lib/system/sysctl.h"
+#include "lib/system/text.h"
 #include "lib/system/trace.h"
 #include "lib/taxdata/guidekey.h"
 #include "lib/system/wiring.h"
@@ -18,7 +19,7 @@ struct GuideFileState {
   int lastSlot = 0;
 };
 
-GuideFileState& St() {
+GuideFileState& State() {
   static GuideFileState s;
   return s;
 }
@@ -57,12 +58,12 @@ void HeadToGuide(const std::string& head, BEGuide& g) {
 int WriteRecord(int op, BEFileCtl& beFile) {
   std::string& rec = BERecordBuffer();
   int len = static_cast<int>(rec.size());
-  return BtrieveFar(op, beFile.slot, rec.data(), len, St().guideKey, 0);
+  return BtrieveFar(op, beFile.slot, rec.data(), len, State().guideKey, 0);
 }
 
 }  // namespace
 
-void ResetGuideFileState() { St() = GuideFileState(); }
+void ResetGuideFileState() { State() = GuideFileState(); }
 
 // Start-up brings this module back to its start.
 namespace {
@@ -82,7 +83,7 @@ int OpenBEFile(int mode, BEFileCtl& beFile, std::string& fileName, int openMode)
 
 int GetBEGuide(BEFileCtl& beFile, BEGuide& guide, const std::string& op, int lock,
                const std::string& mode) {
-  GuideFileState& s = St();
+  GuideFileState& s = State();
   int operation = GuideOperation(op);
   int status = 0;
   int bias = 0;
@@ -129,7 +130,7 @@ int GetBEGuide(BEFileCtl& beFile, BEGuide& guide, const std::string& op, int loc
 }
 
 int PutBEGuide(BEFileCtl& beFile, BEGuide& guide, const std::string& mode) {
-  GuideFileState& s = St();
+  GuideFileState& s = State();
   int status;
   guide.kind = "G";
   if (mode == "U") {
@@ -172,7 +173,7 @@ int PutBEGuide(BEFileCtl& beFile, BEGuide& guide, const std::string& mode) {
 
 int GetBERecord(BEFileCtl& beFile, std::string& entity, std::string& record,
                 const std::string& op, int lock) {
-  GuideFileState& s = St();
+  GuideFileState& s = State();
   if (record.size() != static_cast<size_t>(kEntityRecordSize))
     record.resize(kEntityRecordSize, ' ');
   int bias = 0;
@@ -182,8 +183,7 @@ int GetBERecord(BEFileCtl& beFile, std::string& entity, std::string& record,
     bias = kKeyOnly;
     record[0] = 'E';
   }
-  std::string o = op;
-  std::transform(o.begin(), o.end(), o.begin(), ::toupper);
+  std::string o = UpperAscii(op);
   int operation = GuideOperation(o);
   entity = PadStr(Trim(entity), "0", "L", 9);
   if (operation < 0) return kBtvInvalidOp;

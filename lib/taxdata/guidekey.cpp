@@ -11,7 +11,7 @@ struct GuideKeyState {
   GuideScope scope;
 };
 
-GuideKeyState& St() {
+GuideKeyState& State() {
   static GuideKeyState s;
   return s;
 }
@@ -29,8 +29,8 @@ int GetBE16(const std::string& s, size_t pos) {
 
 }  // namespace
 
-const GuideScope& CurrentGuideScope() { return St().scope; }
-void ResetGuideKeyState() { St() = GuideKeyState(); }
+const GuideScope& CurrentGuideScope() { return State().scope; }
+void ResetGuideKeyState() { State() = GuideKeyState(); }
 
 // Start-up brings this module back to its start.
 namespace {
@@ -96,7 +96,7 @@ int SetBEKeyParts(std::string& entity, std::string& state, int apIndex, const st
 
 void SetBEGuideScope(int active, const std::string& entity, const std::string& state,
                      int apIndex, int subNo, int screenNo, const std::string& type) {
-  GuideScope& s = St().scope;
+  GuideScope& s = State().scope;
   s = GuideScope();
   if (!active) return;
   s.entity = true;
@@ -119,7 +119,7 @@ void SetBEGuideScope(int active, const std::string& entity, const std::string& s
 }
 
 int SetBEKeyBounds(const std::string& op, BEGuide& g) {
-  const GuideScope& s = St().scope;
+  const GuideScope& s = State().scope;
   const bool low = op == "F";
   g.kind = "G";
   g.entityNo = s.entity ? s.entityNo : (low ? "000000001" : "999999999");
@@ -137,7 +137,7 @@ int SetBEKeyBounds(const std::string& op, BEGuide& g) {
 }
 
 bool GuideInScope(const BEGuide& k) {
-  const GuideScope& s = St().scope;
+  const GuideScope& s = State().scope;
   if (k.kind != "G") return false;
   if (s.entity && FastVal(k.entityNo) != FastVal(s.entityNo)) return false;
   if (s.state && k.state != s.stateCode) return false;

@@ -12,26 +12,26 @@ struct RecordBufferState {
   int apBitSelector = 0;
 };
 
-RecordBufferState& St() {
+RecordBufferState& State() {
   static RecordBufferState s;
   return s;
 }
 
 }  // namespace
 
-std::string& BERecordBuffer() { return St().record; }
-int ValueFormatSelector() { return St().valueFormat; }
-std::string EntityFormatChar() { return St().formatChar; }
-int APBitSelector() { return St().apBitSelector; }
+std::string& BERecordBuffer() { return State().record; }
+int ValueFormatSelector() { return State().valueFormat; }
+std::string EntityFormatChar() { return State().formatChar; }
+int APBitSelector() { return State().apBitSelector; }
 
 void SetEntitySelectors(const std::string& rec) {
   const char c = rec.size() > 269 ? rec[269] : ' ';
-  St().formatChar = std::string(1, c);
-  St().valueFormat = (c >= '0' && c <= '9') ? c - '0' : 0;
-  St().apBitSelector = ByteAt(rec, 400);
+  State().formatChar = std::string(1, c);
+  State().valueFormat = (c >= '0' && c <= '9') ? c - '0' : 0;
+  State().apBitSelector = ByteAt(rec, 400);
 }
 
-void ResetRecordBufferState() { St() = RecordBufferState(); }
+void ResetRecordBufferState() { State() = RecordBufferState(); }
 
 // Start-up brings this module back to its start.
 namespace {

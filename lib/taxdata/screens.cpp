@@ -24,7 +24,7 @@ struct ScreenState {
   std::string sdFileName;  // the SD file last opened, for the cache's stamp
 };
 
-ScreenState& St() {
+ScreenState& State() {
   static ScreenState s;
   return s;
 }
@@ -34,7 +34,7 @@ ScreenState& St() {
 // the stores are not used.
 std::string SourceStamp() {
   dos::HostFileInfo st;
-  if (St().sdFileName.empty() || !dos::HostFileInfoOf(St().sdFileName, st)) return "";
+  if (State().sdFileName.empty() || !dos::HostFileInfoOf(State().sdFileName, st)) return "";
   const std::string id = std::to_string(st.device) + ":" + std::to_string(st.inode) + ":" +
                          std::to_string(st.size) + ":" + std::to_string(st.modifiedSeconds) +
                          "." + std::to_string(st.modifiedNanoseconds);
@@ -85,7 +85,7 @@ bool CountsFit(const ScreenHeader& h) {
 
 // The display and label tables from the whole record; false when they leave the record.
 bool ParseDisplay(const std::string& rec, const ScreenHeader& h) {
-  ScreenState& s = St();
+  ScreenState& s = State();
   const int count = h.fieldCount + h.extraCount;
   s.display.assign(count, DisplayEntry());
   s.labels.clear();
@@ -122,7 +122,7 @@ bool ParseDisplay(const std::string& rec, const ScreenHeader& h) {
 }
 
 int Load(ScreenHeader& header, int sdSlot, int lock, int& kind) {
-  ScreenState& s = St();
+  ScreenState& s = State();
   const int bias = lock == 1 ? kWaitLock : (lock == 2 ? kNoWaitLock : 0);
   bool fromCache = false;
   if (lock == 0 && kind != 4 && atoi(SysCtlFld(kFldEmsPages).c_str()) > 0 &&
@@ -193,7 +193,7 @@ int Load(ScreenHeader& header, int sdSlot, int lock, int& kind) {
 }  // namespace
 
 void ResetScreenState() {
-  St() = ScreenState();
+  State() = ScreenState();
   ResetSdfCacheState();
 }
 
@@ -230,14 +230,14 @@ int OpenSDFile(int mode, SDFileCtl& sdFile, std::string& fileName, int openMode)
   const int status = BtrieveFar(mode, sdFile.slot, nullptr, len, key, openMode);
   if (mode == kOpOpen && status == 0) {
     sdFile.fileName = fileName.substr(0, 30);
-    St().sdFileName = fileName;
+    State().sdFileName = fileName;
   }
   if (mode == 1 && status == 0) sdFile.slot = 0;
   return status;
 }
 
 int LoadScreenFields(ScreenHeader& header, int sdSlot, int lock, int& kind) {
-  ScreenState& s = St();
+  ScreenState& s = State();
   if (lock == 0 && s.lastKind > 0 && kind <= s.lastKind && sdSlot == s.lastSlot &&
       header.state == s.last.state && header.screenNo == s.last.screenNo) {
     header = s.last;
@@ -254,6 +254,6 @@ int LoadScreenFields(ScreenHeader& header, int sdSlot, int lock, int& kind) {
   return status;
 }
 
-const std::vector<FieldDef>& FieldDefs() { return St().fields; }
-const std::vector<DisplayEntry>& DisplayTable() { return St().display; }
-const std::vector<LabelEntry>& LabelTable() { return St().labels; }
+const std::vector<FieldDef>& FieldDefs() { return State().fields; }
+const std::vector<DisplayEntry>& DisplayTable() { return State().display; }
+const std::vector<LabelEntry>& LabelTable() { return State().labels; }

@@ -19,7 +19,7 @@ struct SdfCacheState {
   std::string directory;  // 800 bytes
 };
 
-SdfCacheState& St() {
+SdfCacheState& State() {
   static SdfCacheState s;
   return s;
 }
@@ -31,7 +31,7 @@ std::string Station() {
 }
 
 bool MapStore(int n) {
-  SdfCacheState& s = St();
+  SdfCacheState& s = State();
   if (s.mapped == 256 + n) return true;
   const int h = FindNamedHandle(EmsHandleName(n));
   if (h < 0 || MapStorePage(h) != 0) return false;
@@ -41,7 +41,7 @@ bool MapStore(int n) {
 
 // A new page named as store n, mapped, with free bytes at offset 0.
 bool CreateStore(int n, int freeBytes) {
-  SdfCacheState& s = St();
+  SdfCacheState& s = State();
   if (CountEmsStores() >= s.limit) return false;
   int h = -1, status = -1;
   AllocateStorePage(h);
@@ -59,7 +59,7 @@ void TraceEntry(const char* proc) {
 }
 
 bool WriteDirectory() {
-  SdfCacheState& s = St();
+  SdfCacheState& s = State();
   if (!MapStore(0)) return false;
   StoreFarBytes(s.frame, 2, s.directory);
   return true;
@@ -67,7 +67,7 @@ bool WriteDirectory() {
 
 }  // namespace
 
-void ResetSdfCacheState() { St() = SdfCacheState(); }
+void ResetSdfCacheState() { State() = SdfCacheState(); }
 
 // Start-up brings this module back to its start.
 namespace {
@@ -85,7 +85,7 @@ int CountEmsStores() {
 }
 
 bool OpenSdfCache(const std::string& sourceStamp) {
-  SdfCacheState& s = St();
+  SdfCacheState& s = State();
   if (s.opened) return s.ready;
   s.opened = true;
   if (sourceStamp.empty()) return false;
@@ -120,11 +120,11 @@ bool OpenSdfCache(const std::string& sourceStamp) {
   return true;
 }
 
-bool SdfCacheReady() { return St().ready; }
-bool SdfCacheTried() { return St().opened; }
+bool SdfCacheReady() { return State().ready; }
+bool SdfCacheTried() { return State().opened; }
 
 bool SdfCacheLookup(int screenNo, int& store, int& offset) {
-  const SdfCacheState& s = St();
+  const SdfCacheState& s = State();
   if (!s.ready || screenNo < 1 || screenNo > kSdfDirectoryScreens) return false;
   store = GetLE16(s.directory, 4 * (screenNo - 1));
   offset = GetLE16(s.directory, 4 * (screenNo - 1) + 2);
@@ -132,7 +132,7 @@ bool SdfCacheLookup(int screenNo, int& store, int& offset) {
 }
 
 void SdfCacheEnter(int screenNo, int store, int offset) {
-  SdfCacheState& s = St();
+  SdfCacheState& s = State();
   if (!s.ready || screenNo < 1 || screenNo > kSdfDirectoryScreens) return;
   PutLE16(s.directory, 4 * (screenNo - 1), store);
   PutLE16(s.directory, 4 * (screenNo - 1) + 2, offset);
@@ -142,7 +142,7 @@ void SdfCacheEnter(int screenNo, int store, int offset) {
 int GetSDFFromEMS(ScreenHeader& header, std::vector<FieldDef>& fields, int store, int offset,
                   int kind) {
   TraceEntry("GetSDFFromEMS%");
-  SdfCacheState& s = St();
+  SdfCacheState& s = State();
   if (offset < 1 || offset > 16368) return kEmsBadOffset;
   if (!MapStore(store)) return kEmsBadMapping;
   const std::string head = ReadFarBytes(s.frame, offset, kScreenHeaderSize);
@@ -164,7 +164,7 @@ int GetSDFFromEMS(ScreenHeader& header, std::vector<FieldDef>& fields, int store
 int StoreSDFToEMS(const ScreenHeader& header, const std::vector<FieldDef>& fields, int& store,
                   int& offset) {
   TraceEntry("StoreSDFToEMS%");
-  SdfCacheState& s = St();
+  SdfCacheState& s = State();
   store = 0;
   offset = 0;
   const long size = kScreenHeaderSize + static_cast<long>(kFieldDefSize) * fields.size();

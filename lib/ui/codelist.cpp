@@ -16,7 +16,10 @@ namespace {
 constexpr const char* kModule = "LWUISCLR";
 constexpr int kWorkFileMode = 0x1320;  // binary, read and write, exclusive
 
-PlainCodeListState g_state;
+PlainCodeListState& State() {
+  static PlainCodeListState s;
+  return s;
+}
 
 std::string ProcName() { return std::string(kModule) + "/SetCodeList%"; }
 
@@ -25,10 +28,10 @@ void Trap(const std::string& where, int err, int& status) {
   TrapError(where, err, 0, status);
 }
 
-int PageLast() { return g_state.PageLast(); }
-bool InPage(int index) { return g_state.InPage(index); }
-void EmptyPage() { g_state.EmptyPage(); }
-void NewPage(int first, int size) { g_state.NewPage(first, size, 1); }
+int PageLast() { return State().PageLast(); }
+bool InPage(int index) { return State().InPage(index); }
+void EmptyPage() { State().EmptyPage(); }
+void NewPage(int first, int size) { State().NewPage(first, size, 1); }
 
 int OpenWorkFile(PlainCodeListSlot& s) {
   std::string name = RTrimBlanksAndZeros(s.path);
@@ -57,11 +60,11 @@ int WriteRecord(const PlainCodeListSlot& s, int index, const PlainCodeListEntry&
 
 // Writes the page's entries from its first to the count, each at its place.
 int DumpCodeList(int slot) {
-  PlainCodeListSlot& s = g_state.slots[slot];
+  PlainCodeListSlot& s = State().slots[slot];
   int st = 0;
   int last = std::min(PageLast(), s.count);
-  for (int i = g_state.pageFirst; g_state.pageFirst != 0 && i <= last; ++i) {
-    int rc = WriteRecord(s, i, g_state.page[static_cast<size_t>(i - g_state.pageFirst)]);
+  for (int i = State().pageFirst; State().pageFirst != 0 && i <= last; ++i) {
+    int rc = WriteRecord(s, i, State().page[static_cast<size_t>(i - State().pageFirst)]);
     if (rc != 0) {
       Trap(std::string(kModule) + "(DumpCodeList)", rc, st);
       break;
@@ -71,7 +74,7 @@ int DumpCodeList(int slot) {
 }
 
 int LoadPage(int index, int slot) {
-  PlainCodeListSlot& s = g_state.slots[slot];
+  PlainCodeListSlot& s = State().slots[slot];
   if (s.state != 2 && s.state != 3) return 0;
   int st = 0;
   bool opened = false;
@@ -92,16 +95,16 @@ int LoadPage(int index, int slot) {
     std::string data(static_cast<size_t>(n) * kCodeListEntryLen, ' ');
     rc = basic::Get(s.fileNo, static_cast<long>(first - 1) * kCodeListEntryLen + 1, data);
     for (int i = 0; rc == 0 && i < n; ++i) {
-      g_state.page[static_cast<size_t>(i)] =
+      State().page[static_cast<size_t>(i)] =
           DecodePlainEntry(data.substr(static_cast<size_t>(i) * kCodeListEntryLen,
                                        kCodeListEntryLen));
     }
-    ++g_state.pageReads;
+    ++State().pageReads;
   }
   if (rc != 0) Trap(std::string(kModule) + "(LoadCodeList)", rc, st);
   if (opened) CloseWorkFile(s);
-  g_state.pageOwner = slot;
-  g_state.loadedList = slot;
+  State().pageOwner = slot;
+  State().loadedList = slot;
   return st;
 }
 
@@ -112,14 +115,14 @@ int OwnOp(int op, int slot, std::string& code, std::string& mark, std::string& d
 
 // This store as the shared code-list handling sees it.
 const clpages::Store& Store() {
-  static const clpages::Store store{.pages = &g_state, .slots = g_state.slots,
+  static const clpages::Store store{.pages = &State(), .slots = State().slots,
                                     .freeOnNoMemory = true, .trimZeros = true, .setUp = SetUp,
                                     .load = LoadPage, .keepPage = KeepPage, .own = OwnOp};
   return store;
 }
 
 int SetUp(int op, int slot, int pageSize) {
-  PlainCodeListSlot& s = g_state.slots[slot];
+  PlainCodeListSlot& s = State().slots[slot];
   if (s.state == 2) CloseWorkFile(s);
   s.fileNo = 0;
   s.pageSize = pageSize;
@@ -158,8 +161,8 @@ int SetUp(int op, int slot, int pageSize) {
     }
   }
   EmptyPage();
-  g_state.loadedList = 0;
-  g_state.pageOwner = slot;
+  State().loadedList = 0;
+  State().pageOwner = slot;
   if (st != 0) {
     if (s.fileNo != 0) CloseWorkFile(s);
     s.state = 0;
@@ -168,24 +171,24 @@ int SetUp(int op, int slot, int pageSize) {
 }
 
 int Append(int slot, const std::string& code, const std::string& mark, const std::string& desc) {
-  PlainCodeListSlot& s = g_state.slots[slot];
+  PlainCodeListSlot& s = State().slots[slot];
   int st = 0;
-  if (g_state.pageOwner != slot) {
+  if (State().pageOwner != slot) {
     EmptyPage();
-    g_state.pageOwner = slot;
+    State().pageOwner = slot;
   }
   int next = s.count + 1;
   if (!InPage(next)) {
-    if (g_state.pageFirst != 0 && (s.state == 1 || s.state == 2)) {
+    if (State().pageFirst != 0 && (s.state == 1 || s.state == 2)) {
       if (s.state == 1) st = OpenWorkFile(s);
       if (st == 0) st = DumpCodeList(slot);
     }
     if (st != 0) return st;
     NewPage(next, s.pageSize);
-    g_state.loadedList = 0;
+    State().loadedList = 0;
   }
   s.count = next;
-  PlainCodeListEntry& e = g_state.page[static_cast<size_t>(next - g_state.pageFirst)];
+  PlainCodeListEntry& e = State().page[static_cast<size_t>(next - State().pageFirst)];
   e = PlainCodeListEntry{};
   clpages::FillAppended(s, e, code, mark, desc);
   return 0;
@@ -193,7 +196,7 @@ int Append(int slot, const std::string& code, const std::string& mark, const std
 
 int Update(int slot, int index, const std::string& code, const std::string& mark,
            const std::string& desc) {
-  PlainCodeListSlot& s = g_state.slots[slot];
+  PlainCodeListSlot& s = State().slots[slot];
   int st = 0;
   PlainCodeListEntry* entry = clpages::EntryToUpdate(Store(), slot, index, st);
   if (!entry) return st;
@@ -209,16 +212,16 @@ int Update(int slot, int index, const std::string& code, const std::string& mark
 }
 
 int Flush(int slot, int& index) {
-  PlainCodeListSlot& s = g_state.slots[slot];
+  PlainCodeListSlot& s = State().slots[slot];
   index = s.count;
   int st = 0;
-  if (g_state.pageOwner == slot && s.state == 2) st = DumpCodeList(slot);
-  g_state.loadedList = slot;
+  if (State().pageOwner == slot && s.state == 2) st = DumpCodeList(slot);
+  State().loadedList = slot;
   return st;
 }
 
 int Delete(int slot) {
-  PlainCodeListSlot& s = g_state.slots[slot];
+  PlainCodeListSlot& s = State().slots[slot];
   int st = 0;
   if (s.state == 2) {
     std::string name;
@@ -227,16 +230,16 @@ int Delete(int slot) {
     s.fileNo = 0;
   }
   s.state = s.count = s.marked = s.twoPart = s.descLen = 0;
-  if (g_state.pageOwner == slot) {
+  if (State().pageOwner == slot) {
     EmptyPage();
-    g_state.pageOwner = 0;
+    State().pageOwner = 0;
   }
-  if (g_state.loadedList == slot) g_state.loadedList = 0;
+  if (State().loadedList == slot) State().loadedList = 0;
   return st;
 }
 
 int KeepPage(int slot) {
-  PlainCodeListSlot& s = g_state.slots[slot];
+  PlainCodeListSlot& s = State().slots[slot];
   int st = 0;
   if (s.state == 1) st = OpenWorkFile(s);
   if (st == 0 && s.state == 2) st = DumpCodeList(slot);
@@ -246,7 +249,7 @@ int KeepPage(int slot) {
 // The operations that work on this store's page and work file.
 int OwnOp(int op, int slot, std::string& code, std::string& mark, std::string& desc,
           int& index) {
-  PlainCodeListSlot& s = g_state.slots[slot];
+  PlainCodeListSlot& s = State().slots[slot];
   switch (op) {
     case kCLAppend: return Append(slot, code, mark, desc);
     case kCLUpdate: return Update(slot, index, code, mark, desc);
@@ -265,9 +268,9 @@ int OwnOp(int op, int slot, std::string& code, std::string& mark, std::string& d
 
 }  // namespace
 
-PlainCodeListState& PlainCodeLists() { return g_state; }
+PlainCodeListState& PlainCodeLists() { return State(); }
 
-void ResetPlainCodeListState() { g_state = PlainCodeListState{}; }
+void ResetPlainCodeListState() { State() = PlainCodeListState{}; }
 
 // Start-up brings this module back to its start.
 namespace {

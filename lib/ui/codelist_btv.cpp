@@ -21,7 +21,10 @@ constexpr const char* kSelectModule = "LWUISELC";
 constexpr int kOpGetFirstKey = kOpGetFirst + kKeyOnly;
 constexpr int kOpGetNextKey = kOpGetNext + kKeyOnly;
 
-CodeListState g_state;
+CodeListState& State() {
+  static CodeListState s;
+  return s;
+}
 
 using clpages::Fit;
 
@@ -38,9 +41,9 @@ void TraceEntry(const std::string& name) {
   if (Trace().TraceLevel >= kTraceErrors) ProcTraceMod();
 }
 
-int PageLast() { return g_state.PageLast(); }
-void EmptyPage() { g_state.EmptyPage(); }
-void NewPage(int first, int size) { g_state.NewPage(first, size); }
+int PageLast() { return State().PageLast(); }
+void EmptyPage() { State().EmptyPage(); }
+void NewPage(int first, int size) { State().NewPage(first, size); }
 
 std::string KeyOf(const CodeListSlot& s, const std::string& code, int entryNo) {
   if (s.seqSearch == 0) return Fit(code, kCodeListCodeLen) + LeWord(entryNo);
@@ -52,7 +55,7 @@ int Rec(int op, CodeListSlot& s, std::string& data, std::string& key) {
   data.resize(kCodeListEntryLen, ' ');
   int len = kCodeListEntryLen;
   int st = BtrieveFar(op, s.fileNo, data.data(), len, key, 0);
-  g_state.lastKey = key;
+  State().lastKey = key;
   return st;
 }
 
@@ -60,9 +63,9 @@ int Rec(int op, CodeListSlot& s, std::string& data, std::string& key) {
 // written.
 int WritePage(CodeListSlot& s, int last) {
   int st = 0;
-  for (int i = g_state.pageFirst; st == 0 && g_state.pageFirst != 0 && i <= last && i <= PageLast();
+  for (int i = State().pageFirst; st == 0 && State().pageFirst != 0 && i <= last && i <= PageLast();
        ++i) {
-    const CodeListEntry& e = g_state.page[static_cast<size_t>(i - g_state.pageFirst)];
+    const CodeListEntry& e = State().page[static_cast<size_t>(i - State().pageFirst)];
     std::string data = EncodeCodeListEntry(e);
     std::string key = KeyOf(s, e.code, e.entryNo);
     st = Rec(kOpInsert, s, data, key);
@@ -90,13 +93,13 @@ void CloseWorkFile(CodeListSlot& s) {
 int Reopen(CodeListSlot& s) {
   int st = OpenWorkFile(s);
   if (st != 0) return st;
-  st = BtStat(s.fileNo, g_state.stat);
+  st = BtStat(s.fileNo, State().stat);
   if (st != 0) return st;
-  const std::string& b = g_state.stat;
+  const std::string& b = State().stat;
   s.count = LeWordAt(b, 6);
   s.seqSearch = static_cast<unsigned char>(b[16 + 10]);
   std::string key = s.seqSearch == 0 ? std::string(14, '\0') : std::string(2, '\0');
-  return Rec(kOpGetLast, s, g_state.scratch, key);
+  return Rec(kOpGetLast, s, State().scratch, key);
 }
 
 int SetUp(int op, int slot, int pageSize);
@@ -106,14 +109,14 @@ int OwnOp(int op, int slot, std::string& code, std::string& mark, std::string& d
 
 // This store as the shared code-list handling sees it.
 const clpages::Store& Store() {
-  static const clpages::Store store{.pages = &g_state, .slots = g_state.slots, .codeOrder = true,
+  static const clpages::Store store{.pages = &State(), .slots = State().slots, .codeOrder = true,
                                     .setUp = SetUp, .load = LoadCodeList, .keepPage = KeepPage,
                                     .own = OwnOp};
   return store;
 }
 
 int SetUp(int op, int slot, int pageSize) {
-  CodeListSlot& s = g_state.slots[slot];
+  CodeListSlot& s = State().slots[slot];
   if (s.state == 2) CloseWorkFile(s);
   s.pageSize = pageSize;
   bool fits = true;
@@ -148,30 +151,30 @@ int SetUp(int op, int slot, int pageSize) {
       break;
   }
   EmptyPage();
-  g_state.loadedList = 0;
-  g_state.pageOwner = slot;
+  State().loadedList = 0;
+  State().pageOwner = slot;
   if (st != 0) s.state = 0;
   return st;
 }
 
 int Append(int slot, const std::string& code, const std::string& mark, const std::string& desc) {
-  CodeListSlot& s = g_state.slots[slot];
+  CodeListSlot& s = State().slots[slot];
   int st = 0;
-  if (g_state.pageOwner != slot) {
+  if (State().pageOwner != slot) {
     EmptyPage();
-    g_state.pageOwner = slot;
+    State().pageOwner = slot;
   }
   if (PageLast() <= s.count) {
-    if (g_state.pageFirst != 0 && PageLast() == s.count) {
+    if (State().pageFirst != 0 && PageLast() == s.count) {
       if (s.state == 1) st = CreateCLFile(kCLCreateFile, slot);
       if (st == 0) st = WritePage(s, s.count);
     }
     NewPage(s.count + 1, s.pageSize);
-    g_state.loadedList = 0;
+    State().loadedList = 0;
   }
   if (st != 0) return st;
   s.count += 1;
-  CodeListEntry& e = g_state.page[static_cast<size_t>(s.count - g_state.pageFirst)];
+  CodeListEntry& e = State().page[static_cast<size_t>(s.count - State().pageFirst)];
   e.entryNo = s.count;
   clpages::FillAppended(s, e, code, mark, desc);
   return 0;
@@ -179,7 +182,7 @@ int Append(int slot, const std::string& code, const std::string& mark, const std
 
 int Update(int slot, int index, const std::string& code, const std::string& mark,
            const std::string& desc) {
-  CodeListSlot& s = g_state.slots[slot];
+  CodeListSlot& s = State().slots[slot];
   int st = 0;
   CodeListEntry* entry = clpages::EntryToUpdate(Store(), slot, index, st);
   if (!entry) return st;
@@ -191,7 +194,7 @@ int Update(int slot, int index, const std::string& code, const std::string& mark
   clpages::CountMarkChange(s, wasMark, e);
   if (s.state != 2) return 0;
   std::string key = oldKey;
-  st = Rec(kOpGetEqual, s, g_state.scratch, key);
+  st = Rec(kOpGetEqual, s, State().scratch, key);
   if (st == 0) {
     std::string data = EncodeCodeListEntry(e);
     key = KeyOf(s, e.code, e.entryNo);
@@ -201,27 +204,27 @@ int Update(int slot, int index, const std::string& code, const std::string& mark
 }
 
 int Flush(int slot, int& index) {
-  CodeListSlot& s = g_state.slots[slot];
+  CodeListSlot& s = State().slots[slot];
   index = s.count;
   int st = 0;
-  if (g_state.pageOwner == slot && s.state == 2 && s.count > 0) {
+  if (State().pageOwner == slot && s.state == 2 && s.count > 0) {
     st = WritePage(s, s.count);
-    if (st == 0 && s.seqSearch == 0 && g_state.pageFirst != 0) {
-      st = LoadCodeList(g_state.pageFirst, slot);
+    if (st == 0 && s.seqSearch == 0 && State().pageFirst != 0) {
+      st = LoadCodeList(State().pageFirst, slot);
     }
   }
-  g_state.loadedList = slot;
+  State().loadedList = slot;
   return st;
 }
 
 int Delete(int slot) {
-  CodeListSlot& s = g_state.slots[slot];
+  CodeListSlot& s = State().slots[slot];
   int st = 0;
   if (s.state == 2) CloseWorkFile(s);
   std::string path = RTrimBlanks(s.path);
   if (!path.empty() && basic::FileExists(path)) st = basic::Kill(path);
   s.state = s.count = s.marked = s.twoPart = s.descLen = 0;
-  if (g_state.pageOwner == slot) EmptyPage();
+  if (State().pageOwner == slot) EmptyPage();
   return st;
 }
 
@@ -241,20 +244,20 @@ int PlaceInCodeOrder(CodeListSlot& s, const std::string& code, int& place) {
 }
 
 int Search(int slot, std::string& code, std::string& mark, std::string& desc, int& index) {
-  CodeListSlot& s = g_state.slots[slot];
+  CodeListSlot& s = State().slots[slot];
   if (s.seqSearch != 0 || s.count <= 0) return 0;
   int st = 0;
-  if (g_state.pageOwner != slot) st = LoadCodeList(1, slot);
+  if (State().pageOwner != slot) st = LoadCodeList(1, slot);
   if (st != 0) return st;
   index = 0;
   std::string wanted = Fit(code, kCodeListCodeLen);
   int last = std::min(PageLast(), s.count);
-  if (g_state.pageFirst != 0 && last >= g_state.pageFirst) {
-    const CodeListEntry& lo = g_state.page.front();
-    const CodeListEntry& hi = g_state.page[static_cast<size_t>(last - g_state.pageFirst)];
+  if (State().pageFirst != 0 && last >= State().pageFirst) {
+    const CodeListEntry& lo = State().page.front();
+    const CodeListEntry& hi = State().page[static_cast<size_t>(last - State().pageFirst)];
     if (wanted >= lo.code && wanted <= hi.code) {
-      for (int i = g_state.pageFirst; i <= last; ++i) {
-        const CodeListEntry& e = g_state.page[static_cast<size_t>(i - g_state.pageFirst)];
+      for (int i = State().pageFirst; i <= last; ++i) {
+        const CodeListEntry& e = State().page[static_cast<size_t>(i - State().pageFirst)];
         if (e.code == wanted) {
           index = i;
           clpages::ReturnTexts(s, e, code, mark, desc);
@@ -266,9 +269,9 @@ int Search(int slot, std::string& code, std::string& mark, std::string& desc, in
   }
   if (s.state != 2) return 0;
   std::string key = wanted + LeWord(0);
-  st = Rec(kOpGetGreaterOrEqual, s, g_state.scratch, key);
-  if (st == 0 && g_state.scratch.compare(0, kCodeListCodeLen, wanted) == 0) {
-    CodeListEntry found = DecodeCodeListEntry(g_state.scratch);
+  st = Rec(kOpGetGreaterOrEqual, s, State().scratch, key);
+  if (st == 0 && State().scratch.compare(0, kCodeListCodeLen, wanted) == 0) {
+    CodeListEntry found = DecodeCodeListEntry(State().scratch);
     clpages::ReturnTexts(s, found, code, mark, desc);
     int place = 0;
     st = PlaceInCodeOrder(s, found.code, place);
@@ -278,20 +281,20 @@ int Search(int slot, std::string& code, std::string& mark, std::string& desc, in
 }
 
 int DeleteByCode(int slot, const std::string& code) {
-  CodeListSlot& s = g_state.slots[slot];
+  CodeListSlot& s = State().slots[slot];
   if (s.state != 2) return kCodeListBadCall;
   if (s.seqSearch != 0) return 0;  // entry-numbered lists have no code key
   std::string wanted = Fit(code, kCodeListCodeLen);
   std::string key = wanted + LeWord(0);
-  int st = Rec(kOpGetGreaterOrEqual, s, g_state.scratch, key);
-  if (st == 0 && g_state.scratch.compare(0, kCodeListCodeLen, wanted) == 0) {
-    bool wasMarked = g_state.scratch[26] == kCodeListMarked;
-    st = Rec(kOpDelete, s, g_state.scratch, key);
+  int st = Rec(kOpGetGreaterOrEqual, s, State().scratch, key);
+  if (st == 0 && State().scratch.compare(0, kCodeListCodeLen, wanted) == 0) {
+    bool wasMarked = State().scratch[26] == kCodeListMarked;
+    st = Rec(kOpDelete, s, State().scratch, key);
     if (st == 0) {
       s.count -= 1;
       if (wasMarked) s.marked -= 1;
-      if (g_state.pageOwner == slot && g_state.pageFirst != 0) {
-        st = LoadCodeList(g_state.pageFirst, slot);
+      if (State().pageOwner == slot && State().pageFirst != 0) {
+        st = LoadCodeList(State().pageFirst, slot);
       }
     }
   }
@@ -299,7 +302,7 @@ int DeleteByCode(int slot, const std::string& code) {
 }
 
 int KeepPage(int slot) {
-  CodeListSlot& s = g_state.slots[slot];
+  CodeListSlot& s = State().slots[slot];
   int st = 0;
   if (s.state == 1) st = CreateCLFile(kCLCreateFile, slot);
   if (st == 0 && s.state == 2) st = WritePage(s, s.count);
@@ -309,7 +312,7 @@ int KeepPage(int slot) {
 // The operations that work on this store's page and work file.
 int OwnOp(int op, int slot, std::string& code, std::string& mark, std::string& desc,
           int& index) {
-  CodeListSlot& s = g_state.slots[slot];
+  CodeListSlot& s = State().slots[slot];
   switch (op) {
     case kCLAppend: return Append(slot, code, mark, desc);
     case kCLUpdate: return Update(slot, index, code, mark, desc);
@@ -319,9 +322,9 @@ int OwnOp(int op, int slot, std::string& code, std::string& mark, std::string& d
       if (s.state == 2) {
         CloseWorkFile(s);
         s.state = 3;
-        if (g_state.pageOwner == slot) {
+        if (State().pageOwner == slot) {
           EmptyPage();
-          g_state.loadedList = 0;
+          State().loadedList = 0;
         }
       }
       return 0;
@@ -334,9 +337,9 @@ int OwnOp(int op, int slot, std::string& code, std::string& mark, std::string& d
 
 }  // namespace
 
-CodeListState& CodeLists() { return g_state; }
+CodeListState& CodeLists() { return State(); }
 
-void ResetBtvCodeListState() { g_state = CodeListState{}; }
+void ResetBtvCodeListState() { State() = CodeListState{}; }
 
 // Start-up brings this module back to its start.
 namespace {
@@ -345,7 +348,7 @@ const StartupReset kStartupReset(ResetBtvCodeListState);
 
 int CreateCLFile(int op, int slot) {
   TraceEntry(std::string(kModule) + "/CreateCLFile%");
-  CodeListSlot& s = g_state.slots[slot];
+  CodeListSlot& s = State().slots[slot];
   std::string spec = BTFileSpec(kCodeListEntryLen, 1, 0, 0, 0);
   if (op == kCLCreateCodeOrder) {
     spec += BTKeySpec(1, 14, 0, 1, 0, 0);
@@ -361,7 +364,7 @@ int CreateCLFile(int op, int slot) {
 
 int LoadCodeList(int index, int slot) {
   TraceEntry(std::string(kModule) + "/LoadCodeList%");
-  CodeListSlot& s = g_state.slots[slot];
+  CodeListSlot& s = State().slots[slot];
   int st = 0;
   if (s.state == 2) {
     NewPage(index, s.pageSize);
@@ -377,17 +380,17 @@ int LoadCodeList(int index, int slot) {
     std::string data;
     if (st == 0) st = Rec(kOpGetGreaterOrEqual, s, data, key);
     size_t place = 0;
-    while (st == 0 && place < g_state.page.size()) {
-      g_state.page[place++] = DecodeCodeListEntry(data);
-      if (place < g_state.page.size()) st = Rec(kOpGetNext, s, data, key);
+    while (st == 0 && place < State().page.size()) {
+      State().page[place++] = DecodeCodeListEntry(data);
+      if (place < State().page.size()) st = Rec(kOpGetNext, s, data, key);
     }
     if (Benign(st)) st = 0;
-  } else if (g_state.pageOwner != slot) {
+  } else if (State().pageOwner != slot) {
     // Another list's entries are never edited as this one's.
     NewPage(index, s.pageSize);
   }
-  g_state.pageOwner = slot;
-  g_state.loadedList = slot;
+  State().pageOwner = slot;
+  State().loadedList = slot;
   if (st != 0) {
     Show(std::string(kSelectModule) + "(LoadCodeList): Error " + NumText(st) +
          " loading codeList. Table=" + NumText(slot) + " Element=" + NumText(index));
@@ -402,7 +405,7 @@ int BtvSetCodeList(int op, std::string& code, std::string& mark, std::string& de
   int st = clpages::RunOp(Store(), op, code, mark, desc, index, listSlot, slot);
   if (st != 0 && st != kCodeListBeyond) {
     clpages::ReportFailure(Wired<CodeListHooks>().programException, slot, op, index,
-                           " key=" + g_state.lastKey, st, std::string(kModule) + "/SetCodeList%");
+                           " key=" + State().lastKey, st, std::string(kModule) + "/SetCodeList%");
   }
   return st;
 }

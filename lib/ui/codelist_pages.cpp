@@ -137,8 +137,8 @@ int GetEntry(const Store& store, int slot, int index, std::string& code, std::st
   const Entry& e = p.pageOwner == slot && p.InPage(index) ? p.At(index) : blank;
   ReturnTexts(s, e, code, mark, desc);
   if (store.trimZeros) {
-    while (!mark.empty() && (mark.back() == ' ' || mark.back() == '\0')) mark.pop_back();
-    while (!desc.empty() && (desc.back() == ' ' || desc.back() == '\0')) desc.pop_back();
+    mark = RTrimBlanksAndZeros(mark);
+    desc = RTrimBlanksAndZeros(desc);
   }
   return st;
 }

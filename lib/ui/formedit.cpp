@@ -22,7 +22,10 @@ constexpr int kKeySpace = 1, kKeyX = 2;
 
 const char kRadioOn = 4;
 
-FormEditState g_state;
+FormEditState& State() {
+  static FormEditState s;
+  return s;
+}
 
 bool Has(const std::string& s, char c) { return s.find(c) != std::string::npos; }
 
@@ -121,12 +124,12 @@ struct Form {
     return 2;
   }
   int LineCount() const { return static_cast<int>(labels->size()); }
-  int ScreenRow(int f) const { return top + Pos(f).row - g_state.firstLine; }
-  int ScreenCol(int f) const { return left + Pos(f).col - g_state.firstCol; }
+  int ScreenRow(int f) const { return top + Pos(f).row - State().firstLine; }
+  int ScreenCol(int f) const { return left + Pos(f).col - State().firstCol; }
   bool Visible(int f) const {
     const FieldPosition& p = Pos(f);
-    return p.row >= g_state.firstLine && p.row < g_state.firstLine + rows &&
-           p.col >= g_state.firstCol && p.col + p.width - 1 < g_state.firstCol + width;
+    return p.row >= State().firstLine && p.row < State().firstLine + rows &&
+           p.col >= State().firstCol && p.col + p.width - 1 < State().firstCol + width;
   }
 };
 
@@ -164,17 +167,17 @@ void DrawFormFields(Form& fm) {
 
 void DrawWindow(Form& fm) {
   for (int r = 0; r < fm.rows; ++r) {
-    int line = g_state.firstLine + r;
+    int line = State().firstLine + r;
     std::string text;
     if (line >= 1 && line <= fm.LineCount()) {
       const std::string& l = (*fm.labels)[static_cast<size_t>(line - 1)];
-      if (static_cast<int>(l.size()) >= g_state.firstCol) text = l.substr(g_state.firstCol - 1);
+      if (static_cast<int>(l.size()) >= State().firstCol) text = l.substr(State().firstCol - 1);
     }
     DisplayField(fm.top + r, fm.left, fm.width, fm.cls, 0, "", text);
   }
   if (fm.markerCol != 0) {
-    std::string up = g_state.firstLine > 1 ? std::string(1, '\x1E') : fm.savedTop;
-    std::string down = g_state.firstLine + fm.rows - 1 < fm.LineCount() ? std::string(1, '\x1F')
+    std::string up = State().firstLine > 1 ? std::string(1, '\x1E') : fm.savedTop;
+    std::string down = State().firstLine + fm.rows - 1 < fm.LineCount() ? std::string(1, '\x1F')
                                                                        : fm.savedBottom;
     DisplayField(fm.top, fm.markerCol, 1, fm.cls, 0, "", up);
     DisplayField(fm.top + fm.rows - 1, fm.markerCol, 1, fm.cls, 0, "", down);
@@ -197,7 +200,7 @@ int LastEditable(const Form& fm) {
 }
 
 void ScrollForm(Form& fm, int f) {
-  int line = g_state.firstLine, col = g_state.firstCol;
+  int line = State().firstLine, col = State().firstCol;
   if (f >= 1 && f <= fm.n) {
     if (f == FirstEditable(fm)) {
       line = 1;
@@ -215,9 +218,9 @@ void ScrollForm(Form& fm, int f) {
     line = std::max(line, 1);
     col = std::max(col, 1);
   }
-  if (!fm.drawn || line != g_state.firstLine || col != g_state.firstCol) {
-    g_state.firstLine = line;
-    g_state.firstCol = col;
+  if (!fm.drawn || line != State().firstLine || col != State().firstCol) {
+    State().firstLine = line;
+    State().firstCol = col;
     fm.drawn = true;
     DrawWindow(fm);
   }
@@ -501,8 +504,8 @@ void SetFormWindow(Form& fm) {
 
 }  // namespace
 
-FormEditState& FormEditor() { return g_state; }
-void ResetFormEditState() { g_state = FormEditState{}; }
+FormEditState& FormEditor() { return State(); }
+void ResetFormEditState() { State() = FormEditState{}; }
 
 // Start-up brings this module back to its start.
 namespace {
@@ -654,7 +657,7 @@ void EditCurrentField(Form& fm, int& field, int& key, int& status) {
   key = 0;
   if (Has(fm.Pic(field), 'X')) return;
   ScrollForm(fm, field);
-  if (g_state.gotoMode && fm.gotoAvailable) {
+  if (State().gotoMode && fm.gotoAvailable) {
     GotoFieldNumber(fm, field, key, status);
   } else if (fm.Pic(field) == "B") {
     ChooseOne(fm, field, key);
@@ -730,8 +733,8 @@ void MoveByKey(Form& fm, int key, int& field, int& dir) {
       break;
     }
     case kValF2:
-      g_state.gotoMode = !g_state.gotoMode;
-      if (!g_state.gotoMode) DrawPromptLine(fm);
+      State().gotoMode = !State().gotoMode;
+      if (!State().gotoMode) DrawPromptLine(fm);
       break;
     default:
       break;

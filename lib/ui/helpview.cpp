@@ -1,10 +1,10 @@
 #include "lib/ui/helpview.h"
 
 #include <algorithm>
-#include <cctype>
 
 #include "lib/system/btrieve.h"
 #include "lib/system/sysctl.h"
+#include "lib/system/text.h"
 #include "lib/system/trace.h"
 #include "lib/ui/dialogs.h"
 #include "lib/ui/keytable.h"
@@ -87,8 +87,7 @@ std::string HelpKey(const std::string& helpId, int variant, int line) {
 
 void ShowHelp(const std::string& helpId, int& variant, const std::string& fileName) {
   std::string name = fileName.empty() ? HelpFileName() : fileName;
-  std::string upper = name;
-  for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  std::string upper = UpperAscii(name);
   bool helpKind = upper.find("FSHL") != std::string::npos;
 
   HelpReader reader;

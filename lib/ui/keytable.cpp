@@ -7,7 +7,10 @@
 
 namespace {
 
-KeyTableState g_keys;
+KeyTableState& State() {
+  static KeyTableState s;
+  return s;
+}
 
 const std::string kEmptyCode(2, '\0');
 
@@ -23,7 +26,7 @@ std::string Code2(const std::string& code) {
   return out;
 }
 
-KeyTableEntry& Slot(int n) { return g_keys.slots[static_cast<size_t>(n - 1)]; }
+KeyTableEntry& Slot(int n) { return State().slots[static_cast<size_t>(n - 1)]; }
 
 bool Shown(const KeyTableEntry& e) {
   return e.value != 0 && static_cast<unsigned char>(e.label[0]) > ' ';
@@ -31,9 +34,9 @@ bool Shown(const KeyTableEntry& e) {
 
 }  // namespace
 
-KeyTableState& KeyTable() { return g_keys; }
+KeyTableState& KeyTable() { return State(); }
 
-void ResetKeyTable() { g_keys = KeyTableState{}; }
+void ResetKeyTable() { State() = KeyTableState{}; }
 
 // Start-up brings this module back to its start.
 namespace {
@@ -103,7 +106,7 @@ void SetKey(const std::string& keyCode, int value, const std::string& label) {
 
 int KeyValue(const std::string& keyCode) {
   const std::string code = Code2(keyCode);
-  for (const KeyTableEntry& e : g_keys.slots) {
+  for (const KeyTableEntry& e : State().slots) {
     if (e.code == code) return e.value;
   }
   return 0;
@@ -112,12 +115,10 @@ int KeyValue(const std::string& keyCode) {
 void SaveKeys(std::string& saveArea, int clear) {
   saveArea.clear();
   saveArea.reserve(kKeySaveAreaBytes);
-  for (const KeyTableEntry& e : g_keys.slots) {
+  for (const KeyTableEntry& e : State().slots) {
     saveArea += e.code;
     saveArea += e.label;
-    uint16_t v = static_cast<uint16_t>(e.value);
-    saveArea += static_cast<char>(v & 0xFF);
-    saveArea += static_cast<char>(v >> 8);
+    saveArea += LeWord(e.value);
   }
   if (clear != 0) ResetKeyTable();
 }

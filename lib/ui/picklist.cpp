@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "lib/system/text.h"
 #include "lib/system/trace.h"
 #include "lib/system/wiring.h"
 #include "lib/ui/codelist.h"
@@ -16,29 +17,12 @@ namespace {
 
 constexpr const char* kModule = "LWUISELC";
 
-// Key values the list defines.
-constexpr int kKeyEnter = 13, kKeyEsc = 27, kKeyF1 = 59, kKeyF5 = 63, kKeyF6 = 64, kKeyF7 = 65;
-constexpr int kKeyHome = 71, kKeyUp = 72, kKeyPgUp = 73, kKeyEnd = 79, kKeyDown = 80,
-              kKeyPgDn = 81;
-
 const char kMarkedChar = kCodeListMarked;
 const char kNoSelectChar = kCodeListUnselectable;
 
 std::string Fit(const std::string& text, int width) {
   std::string s = text.substr(0, static_cast<size_t>(std::max(width, 0)));
   s.resize(static_cast<size_t>(std::max(width, 0)), ' ');
-  return s;
-}
-
-std::string RTrim(std::string s) {
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\0')) s.pop_back();
-  return s;
-}
-
-std::string Upper(std::string s) {
-  for (char& c : s) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
   return s;
 }
 
@@ -102,13 +86,13 @@ int CurRow(const Session& s) { return s.cur > 0 ? s.cur - s.first + 1 : 1; }
 
 // The typed text as searched: right-trimmed, and for prefix search a trailing "*" dropped.
 std::string SearchText(const Session& s, const std::string& typed) {
-  std::string t = RTrim(typed);
+  std::string t = RTrimBlanksAndZeros(typed);
   if (s.lc->searchMode == 2 && t.size() > 1 && t.back() == '*') t.pop_back();
   return t;
 }
 
 bool Matches(const Session& s, const std::string& code, const std::string& text) {
-  std::string c = RTrim(code.substr(0, static_cast<size_t>(s.codeW)));
+  std::string c = RTrimBlanksAndZeros(code.substr(0, static_cast<size_t>(s.codeW)));
   switch (s.lc->searchMode) {
     case 1: return c == text;
     case 2: return c.compare(0, text.size(), text) == 0;
@@ -120,8 +104,8 @@ bool Matches(const Session& s, const std::string& code, const std::string& text)
 // typed code, or begins with it under prefix search. A search that merely stopped on the entry
 // (the next code above the text) does not name it: the user has not seen it yet.
 bool Names(const Session& s, const std::string& code, const std::string& typed) {
-  std::string c = RTrim(code.substr(0, static_cast<size_t>(s.codeW)));
-  std::string t = RTrim(typed);
+  std::string c = RTrimBlanksAndZeros(code.substr(0, static_cast<size_t>(s.codeW)));
+  std::string t = RTrimBlanksAndZeros(typed);
   if (c == t) return true;
   std::string text = SearchText(s, t);
   return s.lc->searchMode == 2 && !text.empty() && c.compare(0, text.size(), text) == 0;
@@ -256,14 +240,14 @@ int SelectListEnter(Session& s, std::string& code, int key) {
   ListControl& lc = *s.lc;
   if (s.count <= 0) {
     if (!s.multiple) return kListNoMatch;
-    if (key == kKeyEnter || key == kKeyF5) {
+    if (key == kValEnter || key == kValF5) {
       scr::Beep();
       return 0;
     }
     return 1;
   }
-  if (s.multiple && key != kKeyEnter) {
-    if (key == kKeyF5 || lc.keyMode != 2) {
+  if (s.multiple && key != kValEnter) {
+    if (key == kValF5 || lc.keyMode != 2) {
       if (MarkedCount(s) > 0 || lc.emptyAccept != 0) return 1;
       scr::Beep();
       return 0;
@@ -272,8 +256,8 @@ int SelectListEnter(Session& s, std::string& code, int key) {
   }
   Entry e;
   if (!GetEntry(s, s.cur, e)) return 0;
-  std::string typed = RTrim(code);
-  if (s.hasInput && typed != RTrim(e.code.substr(0, static_cast<size_t>(s.codeW)))) {
+  std::string typed = RTrimBlanksAndZeros(code);
+  if (s.hasInput && typed != RTrimBlanksAndZeros(e.code.substr(0, static_cast<size_t>(s.codeW)))) {
     DrawSelectList(s, typed.empty() ? std::string(" ") : typed);
     if (!GetEntry(s, s.cur, e)) return 0;
   }
@@ -283,7 +267,7 @@ int SelectListEnter(Session& s, std::string& code, int key) {
         scr::Beep();
         return 0;
       }
-      code = RTrim(e.code);
+      code = RTrimBlanksAndZeros(e.code);
       return 1;
     }
     if (e.mark != kNoSelectChar) {
@@ -299,21 +283,21 @@ int SelectListEnter(Session& s, std::string& code, int key) {
 
 void DefineKeys(const Session& s) {
   ListControl& lc = *s.lc;
-  if (lc.helpId != "NOHLP") SetKey(ExtendedKeyCode(kKeyF1), kKeyF1, "Help");
-  SetKey(ExtendedKeyCode(kKeyF5), kKeyF5, "Accept");
+  if (lc.helpId != "NOHLP") SetKey(ExtendedKeyCode(kValF1), kValF1, "Help");
+  SetKey(ExtendedKeyCode(kValF5), kValF5, "Accept");
   if (s.multiple) {
-    SetKey(CharKeyCode('\r'), kKeyEnter, "Enter=Select");
-    SetKey(ExtendedKeyCode(kKeyF6), kKeyF6, "All");
-    SetKey(ExtendedKeyCode(kKeyF7), kKeyF7, "Clear");
+    SetKey(CharKeyCode('\r'), kValEnter, "Enter=Select");
+    SetKey(ExtendedKeyCode(kValF6), kValF6, "All");
+    SetKey(ExtendedKeyCode(kValF7), kValF7, "Clear");
   } else {
-    SetKey(CharKeyCode('\r'), kKeyEnter, "");
+    SetKey(CharKeyCode('\r'), kValEnter, "");
   }
-  for (int k : {kKeyUp, kKeyDown, kKeyPgUp, kKeyPgDn, kKeyHome, kKeyEnd}) {
+  for (int k : {kValUp, kValDown, kValPgUp, kValPgDn, kValHome, kValEnd}) {
     SetKey(ExtendedKeyCode(k), k, "");
   }
-  SetKey(CharKeyCode('\x1B'), kKeyEsc, "Esc=Cancel");
+  SetKey(CharKeyCode('\x1B'), kValEsc, "Esc=Cancel");
   ShowKeys();
-  if (RTrim(lc.helpId).empty()) lc.helpId = s.multiple ? "SEL02" : "SEL01";
+  if (RTrimBlanksAndZeros(lc.helpId).empty()) lc.helpId = s.multiple ? "SEL02" : "SEL01";
 }
 
 // Geometry; false when an inline box does not fit.
@@ -403,137 +387,205 @@ int MarkAllEntries(int all, int slot) {
   return st == kCodeListBeyond ? 0 : st;
 }
 
-int SelectFromList(std::string& value, ListControl& lc, const std::string& title,
-                   const std::string& heading1, const std::string& heading2) {
-  Trace().ModuleTraceName = std::string(kModule) + "/SelectFromList%";
-  Session s;
-  s.lc = &lc;
-  {
-    std::string c, m, d;
-    int n = 0;
-    if (Store(s, kCLCount, c, m, d, n) != 0) return s.err;
-    s.count = n;
-  }
-  if (!Layout(s, title, heading1, heading2)) return kListNoFit;
+namespace {
 
-  std::string savedKeys;
-  SaveKeys(savedKeys, lc.keyMode == 0 ? 1 : 0);
-  DefineKeys(s);
+// What one key of the list leaves behind: the result so far, whether the list ends, and whether
+// the entries are drawn again.
+struct Turn {
+  std::string code;  // the typed code, or the current entry's code
+  int result = 0;
+  bool done = false;
+  bool repaint = true;
+};
 
+// The entry count; false (s.err set) when the store fails.
+bool CountEntries(Session& s) {
+  std::string c, m, d;
+  int n = 0;
+  if (Store(s, kCLCount, c, m, d, n) != 0) return false;
+  s.count = n;
+  return true;
+}
+
+// The framed window with its headings and the separator above the code input; the window slot
+// (0 inline).
+int OpenFrame(Session& s, const std::string& title, const std::string& heading1,
+              const std::string& heading2) {
   int windowSlot = 0;
-  if (s.framed) {
-    WindowOp(windowSlot, 4, s.top, s.bottom, s.left, s.right, title);
-    if (s.headingOffset > 0) {
-      DrawSeparator(s, s.top + 3);
-      DisplayField(s.top + 2, s.left + 2, s.codeW + 1, 4, 0, "", heading1);
-      DisplayField(s.top + 2, s.left + s.codeW + 4, s.descW + 1, 4, 0, "", heading2);
-    }
-    if (s.hasInput) DrawSeparator(s, s.listTop + s.rows);
+  if (!s.framed) return windowSlot;
+  WindowOp(windowSlot, 4, s.top, s.bottom, s.left, s.right, title);
+  if (s.headingOffset > 0) {
+    DrawSeparator(s, s.top + 3);
+    DisplayField(s.top + 2, s.left + 2, s.codeW + 1, 4, 0, "", heading1);
+    DisplayField(s.top + 2, s.left + s.codeW + 4, s.descW + 1, 4, 0, "", heading2);
   }
-  Position(s);
-  if (s.count > 0) {
-    // The store pages the entries itself; asking for the top one loads its page.
-    std::string c, m, d;
-    int idx = s.first;
-    Store(s, kCLLoadPage, c, m, d, idx);
-  }
-  if (s.multiple && !RTrim(value).empty() && s.count > 0 && s.err == 0) {
-    int idx = FindListEntry(s, Upper(value));
-    Entry e;
-    if (GetEntry(s, idx, e) && Names(s, e.code, Upper(value)) &&
-        e.mark != kNoSelectChar && e.mark != kMarkedChar) {
-      SetMark(s, idx, e, kMarkedChar);
-    }
-  }
-  if (s.err == 0) DrawSelectList(s, s.multiple ? "" : Upper(value));
+  if (s.hasInput) DrawSeparator(s, s.listTop + s.rows);
+  return windowSlot;
+}
 
+// The store pages the entries itself; asking for the top one loads its page.
+void LoadFirstPage(Session& s) {
+  if (s.count <= 0) return;
+  std::string c, m, d;
+  int idx = s.first;
+  Store(s, kCLLoadPage, c, m, d, idx);
+}
+
+// A multiple list marks the entry the caller's value names before the first key.
+void MarkGivenValue(Session& s, const std::string& value) {
+  if (!s.multiple || RTrimBlanksAndZeros(value).empty() || s.count <= 0 || s.err != 0) return;
+  int idx = FindListEntry(s, UpperAscii(value));
+  Entry e;
+  if (GetEntry(s, idx, e) && Names(s, e.code, UpperAscii(value)) && e.mark != kNoSelectChar &&
+      e.mark != kMarkedChar) {
+    SetMark(s, idx, e, kMarkedChar);
+  }
+}
+
+// The code the next key starts from: the current entry's, "" when there is none.
+std::string CurrentCode(Session& s) {
+  Entry cur;
+  std::string code;
+  if (s.cur > 0 && GetEntry(s, s.cur, cur)) code = RTrimBlanksAndZeros(cur.code);
+  return code;
+}
+
+// One key with the list hooks around it: BeforeSelectKey may act instead of the input, the
+// input reads the key into lc.lastKey, AfterSelectKey sees it. Returns whether a hook ends
+// the list after this key.
+bool ReadKey(Session& s, std::string& code, std::string& value) {
+  ListControl& lc = *s.lc;
+  int flag = 0;
+  if (auto hook = Wired<ListHooks>().BeforeSelectKey) hook(code, lc, flag);
+  int beforeFlag = flag;
+  if (flag == 0) {
+    int key = 0;
+    if (s.hasInput) {
+      ShowInput(s, code);
+      code = InputField(s.inRow, s.inCol, s.codeW, 3, 0, std::string(1, lc.codePicture) + "CU",
+                        key);
+    } else {
+      DisplayField(ScreenOutput().ScreenRows, 1, 1, 0, 0, "", " ");
+      code = InputField(ScreenOutput().ScreenRows, 1, 1, 0, 0,
+                        std::string(1, lc.codePicture) + "IO", key);
+    }
+    lc.lastKey = key;
+  } else if (flag == 2) {
+    value = code;
+  }
+  if (auto hook = Wired<ListHooks>().AfterSelectKey) hook(code, lc, flag);
+  return flag != 0 && !(beforeFlag == -1 && flag == -1);
+}
+
+// A hook that moved the list's position in the control record moves the list there.
+void AdoptHookPosition(Session& s) {
+  const ListControl& lc = *s.lc;
+  if (lc.currentIndex == s.cur && lc.cursorRow == CurRow(s)) return;
+  s.cur = std::clamp(lc.currentIndex, s.count > 0 ? 1 : 0, s.count);
+  int row = std::clamp(lc.cursorRow, 1, std::max(1, std::min(s.rows, s.cur)));
+  s.first = std::max(1, s.cur - row + 1);
+}
+
+// Enter, F5 and the caller's keys: choose, mark or accept (SelectListEnter).
+void OnChoose(Session& s, Turn& t, std::string& value, int key) {
+  int r = SelectListEnter(s, t.code, key);
+  if (r == 1 || r == kListNoMatch) {
+    value = t.code;
+    t.result = r;
+    t.done = true;
+  }
+}
+
+// Enter and F5 draw what they change themselves.
+void OnEnterOrAccept(Session& s, Turn& t, std::string& value, int key) {
+  OnChoose(s, t, value, key);
+  t.repaint = false;
+}
+
+void OnHelp(Session& s, Turn& t) {
+  if (s.lc->helpId != "NOHLP") {
+    int variant = 0;
+    ShowHelp(s.lc->helpId, variant, "");
+  }
+  t.repaint = false;
+}
+
+void OnEsc(Turn& t) {
+  t.result = kListEsc;
+  t.done = true;
+}
+
+// F6 marks every entry of a multiple list, F7 clears them.
+void OnMarkAll(Session& s, int key) {
+  if (!s.multiple) return;
+  int st = MarkAllEntries(key == kValF6 ? 1 : 0, s.lc->slot);
+  if (st != 0 && s.err == 0) s.err = st;
+}
+
+void HandleKey(Session& s, Turn& t, std::string& value, int key) {
+  switch (key) {
+    case kValEnter:
+    case kValF5: OnEnterOrAccept(s, t, value, key); break;
+    case kValF1: OnHelp(s, t); break;
+    case kValEsc: OnEsc(t); break;
+    case kValUp: MoveUp(s); break;
+    case kValDown: MoveDown(s); break;
+    case kValPgUp: PageUp(s); break;
+    case kValPgDn: PageDown(s); break;
+    case kValHome: GoHome(s); break;
+    case kValEnd: GoEnd(s); break;
+    case kValF6:
+    case kValF7: OnMarkAll(s, key); break;
+    default: OnChoose(s, t, value, key); break;
+  }
+}
+
+// Keys until one ends the list; the list's result (1 chosen or accepted, kListNoMatch,
+// kListEsc, 0 when a hook or a failing store ended it).
+int RunKeys(Session& s, std::string& value) {
+  ListControl& lc = *s.lc;
   int result = 0;
   bool done = s.err != 0;
   while (!done) {
     lc.currentIndex = s.cur;
     lc.cursorRow = CurRow(s);
-    Entry cur;
-    std::string code;
-    if (s.cur > 0 && GetEntry(s, s.cur, cur)) code = RTrim(cur.code);
+    Turn t;
+    t.code = CurrentCode(s);
     if (s.err != 0) break;
-    int flag = 0;
-    if (auto hook = Wired<ListHooks>().BeforeSelectKey) hook(code, lc, flag);
-    int beforeFlag = flag;
-    if (flag == 0) {
-      int key = 0;
-      if (s.hasInput) {
-        ShowInput(s, code);
-        code = InputField(s.inRow, s.inCol, s.codeW, 3, 0,
-                          std::string(1, lc.codePicture) + "CU", key);
-      } else {
-        DisplayField(ScreenOutput().ScreenRows, 1, 1, 0, 0, "", " ");
-        code = InputField(ScreenOutput().ScreenRows, 1, 1, 0, 0,
-                          std::string(1, lc.codePicture) + "IO", key);
-      }
-      lc.lastKey = key;
-    } else if (flag == 2) {
-      value = code;
+    bool endAfter = ReadKey(s, t.code, value);
+    AdoptHookPosition(s);
+    HandleKey(s, t, value, lc.lastKey);
+    if (t.done) {
+      result = t.result;
+      done = true;
     }
-    if (auto hook = Wired<ListHooks>().AfterSelectKey) hook(code, lc, flag);
-    bool endAfter = flag != 0 && !(beforeFlag == -1 && flag == -1);
-    if (lc.currentIndex != s.cur || lc.cursorRow != CurRow(s)) {
-      s.cur = std::clamp(lc.currentIndex, s.count > 0 ? 1 : 0, s.count);
-      int row = std::clamp(lc.cursorRow, 1, std::max(1, std::min(s.rows, s.cur)));
-      s.first = std::max(1, s.cur - row + 1);
-    }
-    int key = lc.lastKey;
-    bool repaint = true;
-    switch (key) {
-      case kKeyEnter:
-      case kKeyF5: {
-        int r = SelectListEnter(s, code, key);
-        if (r == 1 || r == kListNoMatch) {
-          value = code;
-          result = r;
-          done = true;
-        }
-        repaint = false;
-        break;
-      }
-      case kKeyF1: {
-        if (lc.helpId != "NOHLP") {
-          int variant = 0;
-          ShowHelp(lc.helpId, variant, "");
-        }
-        repaint = false;
-        break;
-      }
-      case kKeyEsc:
-        result = kListEsc;
-        done = true;
-        break;
-      case kKeyUp: MoveUp(s); break;
-      case kKeyDown: MoveDown(s); break;
-      case kKeyPgUp: PageUp(s); break;
-      case kKeyPgDn: PageDown(s); break;
-      case kKeyHome: GoHome(s); break;
-      case kKeyEnd: GoEnd(s); break;
-      case kKeyF6:
-      case kKeyF7:
-        if (s.multiple) {
-          int st = MarkAllEntries(key == kKeyF6 ? 1 : 0, lc.slot);
-          if (st != 0 && s.err == 0) s.err = st;
-        }
-        break;
-      default: {
-        int r = SelectListEnter(s, code, key);
-        if (r == 1 || r == kListNoMatch) {
-          value = code;
-          result = r;
-          done = true;
-        }
-        break;
-      }
-    }
-    if (repaint && !done && s.err == 0) DrawSelectList(s, "");
+    if (t.repaint && !done && s.err == 0) DrawSelectList(s, "");
     if (s.err != 0) done = true;
     if (endAfter) done = true;
   }
+  return result;
+}
+
+}  // namespace
+
+int SelectFromList(std::string& value, ListControl& lc, const std::string& title,
+                   const std::string& heading1, const std::string& heading2) {
+  Trace().ModuleTraceName = std::string(kModule) + "/SelectFromList%";
+  Session s;
+  s.lc = &lc;
+  if (!CountEntries(s)) return s.err;
+  if (!Layout(s, title, heading1, heading2)) return kListNoFit;
+
+  std::string savedKeys;
+  SaveKeys(savedKeys, lc.keyMode == 0 ? 1 : 0);
+  DefineKeys(s);
+  int windowSlot = OpenFrame(s, title, heading1, heading2);
+  Position(s);
+  LoadFirstPage(s);
+  MarkGivenValue(s, value);
+  if (s.err == 0) DrawSelectList(s, s.multiple ? "" : UpperAscii(value));
+
+  int result = RunKeys(s, value);
 
   if (s.hasInput && s.err == 0) ShowInput(s, value);
   if (result == 1) result = 0;

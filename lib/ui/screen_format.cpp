@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "lib/system/strnum.h"
+#include "lib/system/text.h"
 #include "lib/ui/screen_output.h"
 
 namespace {
@@ -18,13 +19,6 @@ std::string RightJustify(const std::string& text, int width) {
   return std::string(static_cast<size_t>(width) - text.size(), ' ') + text;
 }
 
-std::string Trim(const std::string& s) {
-  size_t a = s.find_first_not_of(' ');
-  if (a == std::string::npos) return "";
-  size_t b = s.find_last_not_of(' ');
-  return s.substr(a, b - a + 1);
-}
-
 // The picture's letters and digits stand outside its mask.
 std::string Flags(const std::string& picture) {
   std::string out;
@@ -38,9 +32,9 @@ std::string Flags(const std::string& picture) {
 
 // Pours the value into the mask from the right.
 std::string PourIntoMask(const std::string& text, const std::string& mask) {
-  std::string value = Trim(text);
+  std::string value = TrimBlanks(text);
   if (!value.empty() && value[0] == '0') value[0] = ' ';
-  value = Trim(value);
+  value = TrimBlanks(value);
   std::string out = mask;
   int v = static_cast<int>(value.size()) - 1;
   for (int m = static_cast<int>(mask.size()) - 1; m >= 0; --m) {
@@ -110,7 +104,7 @@ std::string FormatField(int width, const std::string& picture, const std::string
   }
   if (flags.find('H') != std::string::npos && number == -1) text = "none";
   if (flags.find('I') != std::string::npos) {
-    text = std::string(Trim(text).size(), '*');
+    text = std::string(TrimBlanks(text).size(), '*');
   }
   return Fit(text, width);
 }

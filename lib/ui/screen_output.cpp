@@ -12,7 +12,10 @@
 
 namespace {
 
-constinit ScreenOutputState g_out;
+ScreenOutputState& State() {
+  static ScreenOutputState s;
+  return s;
+}
 
 // Colour classes 0-17 for colour displays.
 constexpr ColourPair kColourSet[kColourClasses] = {
@@ -35,14 +38,14 @@ int Attribute(ColourPair c) {
 
 ColourPair ClassColours(int colourClass) {
   if (colourClass < 0 || colourClass >= kColourClasses) return ColourPair{};
-  return g_out.ColourTable[colourClass];
+  return State().ColourTable[colourClass];
 }
 
 // The trace rule shared by the two status-line messages.
 void TraceMessage(const std::string& tag, const std::string& message) {
   int level = Trace().TraceLevel;
   if (level == 0 || level == 1 || level % 10 == 0) return;
-  if (g_out.TraceFilter.empty() || message.find(g_out.TraceFilter) != std::string::npos) {
+  if (State().TraceFilter.empty() || message.find(State().TraceFilter) != std::string::npos) {
     DebugTrace(tag, message);
   }
 }
@@ -52,9 +55,9 @@ double Val(const std::string& s) { return std::strtod(s.c_str(), nullptr); }
 
 }  // namespace
 
-ScreenOutputState& ScreenOutput() { return g_out; }
+ScreenOutputState& ScreenOutput() { return State(); }
 
-void ResetScreenOutput() { g_out = ScreenOutputState{}; }
+void ResetScreenOutput() { State() = ScreenOutputState{}; }
 
 namespace {
 
@@ -75,29 +78,29 @@ int InitScreen() {
   char ch4 = video.size() >= 4 ? video[3] : ' ';
   int type = (ch4 >= '1' && ch4 <= '7') ? ch4 - '0' : DetectDisplayType();
   int capped = std::min(type, 3);
-  g_out.DisplayType = capped;
-  g_out.ScreenRows = 25;
+  State().DisplayType = capped;
+  State().ScreenRows = 25;
   if (capped == 3 && video.size() > 4 && video[4] == 'X') {
-    g_out.DisplayType = DetectDisplayType();
-    if (g_out.DisplayType == 5 || g_out.DisplayType == 7) g_out.ScreenRows = ScreenRows();
+    State().DisplayType = DetectDisplayType();
+    if (State().DisplayType == 5 || State().DisplayType == 7) State().ScreenRows = ScreenRows();
   }
   // The buffer cannot show more rows than it has.
-  g_out.ScreenRows = std::min(g_out.ScreenRows, scr::Rows());
+  State().ScreenRows = std::min(State().ScreenRows, scr::Rows());
   if (capped == 3) {
-    std::copy(std::begin(kColourSet), std::end(kColourSet), g_out.ColourTable.begin());
+    std::copy(std::begin(kColourSet), std::end(kColourSet), State().ColourTable.begin());
   } else {
-    std::copy(std::begin(kMonoSet), std::end(kMonoSet), g_out.ColourTable.begin());
+    std::copy(std::begin(kMonoSet), std::end(kMonoSet), State().ColourTable.begin());
     if (capped == 2) {
-      g_out.ColourTable[2] = {7, 1};
-      g_out.ColourTable[13] = {15, 0};
-      g_out.ColourTable[17] = {7, 0};
+      State().ColourTable[2] = {7, 1};
+      State().ColourTable[13] = {15, 0};
+      State().ColourTable[17] = {7, 0};
     }
   }
   if (Trace().TraceLevel != 0) {
-    g_out.TraceFilter = EnvText("TESTFILT");
+    State().TraceFilter = EnvText("TESTFILT");
   }
   // The mouse initialisation is an empty procedure on this platform.
-  return g_out.DisplayType;
+  return State().DisplayType;
 }
 
 std::string TitleLine(const std::string& title) {
@@ -113,9 +116,9 @@ std::string TitleLine(const std::string& title) {
 }
 
 void ShowScreenTitle(const std::string& title) {
-  g_out.current = ClassColours(1);
-  scr::Clear(static_cast<uint8_t>(Attribute(g_out.current)));
-  if (g_out.DisplayType == 7) SetBorderColour(1);
+  State().current = ClassColours(1);
+  scr::Clear(static_cast<uint8_t>(Attribute(State().current)));
+  if (State().DisplayType == 7) SetBorderColour(1);
   DisplayField(1, 1, 80, 4, kShowPlain, "", TitleLine(title));
 }
 
@@ -135,20 +138,20 @@ void DisplayField(int row, int col, int width, int colourClass, int mode,
     return;
   }
   if (mode == kFormatForEdit) {
-    g_out.FormattedText = text;
+    State().FormattedText = text;
     return;
   }
   // Hiding the mouse pointer before output is an empty procedure on this platform.
-  if (mode != kShowKeepColours || colourClass != g_out.LastColourClass) {
+  if (mode != kShowKeepColours || colourClass != State().LastColourClass) {
     ColourPair c = ClassColours(colourClass);
     if (mode == kShowBlink) c.fg += 16;
     if (mode == kShowHidden) c.fg = c.bg;
-    g_out.current = c;
+    State().current = c;
   }
   if (row >= 1 && col >= 1) {
-    scr::PutText(row - 1, col - 1, text, static_cast<uint8_t>(Attribute(g_out.current)));
+    scr::PutText(row - 1, col - 1, text, static_cast<uint8_t>(Attribute(State().current)));
   }
-  g_out.LastColourClass = colourClass;
+  State().LastColourClass = colourClass;
   ParkCursor();
 }
 
@@ -159,14 +162,14 @@ void DisplayField(int row, int col, int width, int colourClass, int mode,
 }
 
 int StatusMessage(const std::string& message) {
-  g_out.RightMessageWidth = 0;
+  State().RightMessageWidth = 0;
   std::string text = message;
   std::string keys;
   if (!text.empty() && text[0] == '\x1B') {
     keys = " Esc=Cancel";
     text.erase(0, 1);
   }
-  int rows = g_out.ScreenRows;
+  int rows = State().ScreenRows;
   DisplayField(rows - 1, 2, 78, 7, kShowPlain, "", UpperAscii(text));
   keys.resize(80, ' ');
   DisplayField(rows, 1, 80, 0, kShowKeepColours, "", keys);
@@ -177,16 +180,16 @@ int StatusMessage(const std::string& message) {
 
 int StatusRightMessage(const std::string& message) {
   int width = static_cast<int>(message.size()) + 1;
-  width = std::min(std::max(width, g_out.RightMessageWidth), 78);
-  DisplayField(g_out.ScreenRows - 1, 80 - width, width, 1, kShowPlain, "", " " + message);
-  g_out.RightMessageWidth = width;
+  width = std::min(std::max(width, State().RightMessageWidth), 78);
+  DisplayField(State().ScreenRows - 1, 80 - width, width, 1, kShowPlain, "", " " + message);
+  State().RightMessageWidth = width;
   TraceMessage("DS", message);
   return width;
 }
 
 void ShowEntityLine(const std::string& label1, const std::string& text1,
                     const std::string& label2, const std::string& text2) {
-  const int row = g_out.ScreenRows - 2;
+  const int row = State().ScreenRows - 2;
   std::string line(78, ' ');  // line[i] stands at column i + 2
   auto place = [&line](int col, const std::string& text) {
     for (size_t i = 0; i < text.size(); ++i) {

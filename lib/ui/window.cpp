@@ -10,7 +10,10 @@ namespace {
 // The module's own name, for trace lines.
 [[maybe_unused]] constexpr const char* kModuleName = "LWUIWNDW";
 
-WindowState g_windows;
+WindowState& State() {
+  static WindowState s;
+  return s;
+}
 
 // Frame characters: top-left, top line, top-right, left side, inside, right side, bottom-left,
 // bottom line, bottom-right.
@@ -31,9 +34,9 @@ void Put(int row, int col, const std::string& text) {
 
 }  // namespace
 
-WindowState& Windows() { return g_windows; }
+WindowState& Windows() { return State(); }
 
-void ResetWindowState() { g_windows = WindowState{}; }
+void ResetWindowState() { State() = WindowState{}; }
 
 // Start-up brings this module back to its start.
 namespace {
@@ -70,20 +73,20 @@ void WindowOp(int& slot, int colourClass, int top, int bottom, int left, int rig
   int n = slot;
   if (n == 0) {
     for (int i = kWindowSlots; i >= 1; --i) {
-      if (g_windows.slots[static_cast<size_t>(i - 1)].inUse == 0) {
+      if (State().slots[static_cast<size_t>(i - 1)].inUse == 0) {
         n = i;
         break;
       }
     }
   }
-  bool open = n >= 1 && n <= kWindowSlots && g_windows.slots[static_cast<size_t>(n - 1)].inUse != 0;
+  bool open = n >= 1 && n <= kWindowSlots && State().slots[static_cast<size_t>(n - 1)].inUse != 0;
   if (n < 1 || n > kWindowSlots || (!open && !BoundsOk(top, bottom, left, right))) {
     StatusMessage("Parameter Error in WindowOp:" + NumText(n) + NumText(colourClass) +
                   NumText(top) + NumText(bottom) + "/" + NumText(ScreenOutput().ScreenRows) +
                   NumText(left) + NumText(right));
     return;
   }
-  WindowSlot& w = g_windows.slots[static_cast<size_t>(n - 1)];
+  WindowSlot& w = State().slots[static_cast<size_t>(n - 1)];
   if (open) {
     RestoreScreenRect(w.top, w.left, w.saved);
     w = WindowSlot{};

@@ -219,6 +219,126 @@ int Resolve(const std::string& dosPath, std::string& host, int& drive) {
   return rc;
 }
 
+namespace {
+
+// A path on its way through Resolve: its drive, the host path walked so far with its length
+// before each component (so that ".." steps back), and the device its last name names.
+struct Walk {
+  const Drive* drive = nullptr;
+  std::string cur;
+  std::vector<size_t> lens;
+  std::string device;
+};
+
+// The non-empty names between the separators of path.
+std::vector<std::string> SplitNames(const std::string& path, const char* separators) {
+  std::vector<std::string> names;
+  size_t pos = 0;
+  while (pos <= path.size()) {
+    size_t e = path.find_first_of(separators, pos);
+    if (e == std::string::npos) e = path.size();
+    if (e > pos) names.push_back(path.substr(pos, e - pos));
+    pos = e + 1;
+  }
+  return names;
+}
+
+// The drive the path lies on (its letter taken off p) and where the walk starts: the drive's
+// root for an absolute path, else the working directory when it lies on that drive.
+int StartWalk(std::string& p, Walk& w) {
+  bool absolute = false;
+  if (p.size() >= 2 && p[1] == ':') {
+    w.drive = FindDrive(p[0]);
+    if (!w.drive) return kDosInvalidDrive;
+    p = p.substr(2);
+  }
+  if (!p.empty() && (p[0] == '\\' || p[0] == '/')) absolute = true;
+
+  std::string cwdRel;
+  const Drive* cwdDrive = CwdDrive(cwdRel);
+  if (!w.drive) {
+    w.drive = cwdDrive;
+    if (!w.drive) {
+      // The working directory lies outside every drive: only an absolute path on the first
+      // drive can be meant.
+      if (DriveTable().empty()) return kDosInvalidDrive;
+      w.drive = &DriveTable().front();
+      absolute = true;
+    }
+  }
+  struct stat sb;
+  if (stat(w.drive->root.c_str(), &sb) != 0 || !S_ISDIR(sb.st_mode))
+    return w.drive->floppyKB > 0 ? kDosNotReady : kDosPathNotFound;
+
+  w.cur = w.drive->root;
+  if (!absolute && w.drive == cwdDrive) {
+    for (auto& hp : SplitNames(cwdRel, "/")) {  // host names, kept as they are
+      w.lens.push_back(w.cur.size());
+      w.cur += "/" + hp;
+    }
+  }
+  return 0;
+}
+
+// One name of the path: ".", "..", a device (last only) or an entry of the directory walked so
+// far (matched through its 8.3 form; a last name not there yet is its 8.3 form).
+int StepInto(Walk& w, std::string c, bool last) {
+  if (c == ".") return 0;
+  if (c == "..") {
+    if (w.lens.empty()) return kDosPathNotFound;
+    w.cur.resize(w.lens.back());
+    w.lens.pop_back();
+    return 0;
+  }
+  // "LPT1:" named the device with the colon DOS allowed after a device name.
+  if (last && c.size() > 1 && c.back() == ':' &&
+      !device::DeviceOfName(Upper(c.substr(0, c.size() - 1))).empty())
+    c.pop_back();
+  std::string base, ext;
+  if (!DosName(c, false, base, ext)) return kDosPathNotFound;
+  std::string dev = device::DeviceOfName(base);
+  if (!dev.empty()) {
+    // Devices were in every directory, but a directory could not be one.
+    if (!last) return kDosPathNotFound;
+    w.device = dev;
+    return 0;
+  }
+  std::string n83 = ext.empty() ? base : base + "." + ext;
+  std::string found;
+  if (!FindEntry(w.cur, n83, found)) {
+    if (!last) return kDosPathNotFound;
+    found = n83;
+  } else if (!last) {
+    struct stat ds;
+    if (stat((w.cur + "/" + found).c_str(), &ds) != 0 || !S_ISDIR(ds.st_mode))
+      return kDosPathNotFound;
+  }
+  w.lens.push_back(w.cur.size());
+  w.cur += "/" + found;
+  return 0;
+}
+
+// A link must not lead out of the drive's folder. A link whose target is missing is refused
+// as well: creating through it would make the file wherever it points.
+int CheckInsideDrive(Walk& w) {
+  std::string rootReal = RealPath(w.drive->root);
+  std::string check = w.cur;
+  struct stat sb;
+  if (w.device.empty() && lstat(check.c_str(), &sb) != 0) {
+    size_t slash = check.rfind('/');
+    check = slash == 0 ? "/" : check.substr(0, slash);
+  }
+  char resolved[PATH_MAX];
+  if (!realpath(check.c_str(), resolved)) return kDosPathNotFound;
+  if (!UnderRoot(resolved, rootReal)) {
+    w.device.clear();
+    return kDosPathNotFound;
+  }
+  return 0;
+}
+
+}  // namespace
+
 int Resolve(const std::string& dosPathIn, std::string& host, int& driveOut, std::string& device) {
   device.clear();
   std::string p = dosPathIn;
@@ -226,113 +346,18 @@ int Resolve(const std::string& dosPathIn, std::string& host, int& driveOut, std:
   if (p.empty()) return kDosPathNotFound;
   if (p.find('\0') != std::string::npos) return kDosPathNotFound;
 
-  const Drive* drive = nullptr;
-  std::vector<std::string> parts;
-  bool absolute = false;
-  if (p.size() >= 2 && p[1] == ':') {
-    drive = FindDrive(p[0]);
-    if (!drive) return kDosInvalidDrive;
-    p = p.substr(2);
+  Walk w;
+  if (int rc = StartWalk(p, w)) return rc;
+  std::vector<std::string> comps = SplitNames(p, "\\/");
+  for (size_t i = 0; i < comps.size() && w.device.empty(); ++i) {
+    if (int rc = StepInto(w, comps[i], i + 1 == comps.size())) return rc;
   }
-  if (!p.empty() && (p[0] == '\\' || p[0] == '/')) absolute = true;
+  int rc = CheckInsideDrive(w);
+  device = w.device;
+  if (rc != 0) return rc;
 
-  std::string cwdRel;
-  const Drive* cwdDrive = CwdDrive(cwdRel);
-  if (!drive) {
-    drive = cwdDrive;
-    if (!drive) {
-      // The working directory lies outside every drive: only an absolute path on the first
-      // drive can be meant.
-      if (DriveTable().empty()) return kDosInvalidDrive;
-      drive = &DriveTable().front();
-      absolute = true;
-    }
-  }
-  struct stat sb;
-  if (stat(drive->root.c_str(), &sb) != 0 || !S_ISDIR(sb.st_mode))
-    return drive->floppyKB > 0 ? kDosNotReady : kDosPathNotFound;
-
-  if (!absolute && drive == cwdDrive) {
-    size_t pos = 0;
-    while (pos < cwdRel.size()) {
-      size_t e = cwdRel.find('/', pos);
-      if (e == std::string::npos) e = cwdRel.size();
-      if (e > pos) parts.push_back(cwdRel.substr(pos, e - pos));  // host names, kept as they are
-      pos = e + 1;
-    }
-  }
-
-  std::vector<std::string> comps;
-  {
-    size_t pos = 0;
-    while (pos <= p.size()) {
-      size_t e = p.find_first_of("\\/", pos);
-      if (e == std::string::npos) e = p.size();
-      if (e > pos) comps.push_back(p.substr(pos, e - pos));
-      pos = e + 1;
-    }
-  }
-
-  std::string cur = drive->root;
-  for (auto& hp : parts) cur += "/" + hp;
-  std::vector<size_t> lens;  // cur's length before each pushed component
-  {
-    size_t base = drive->root.size();
-    for (auto& hp : parts) { lens.push_back(base); base += hp.size() + 1; }
-  }
-  for (size_t i = 0; i < comps.size(); ++i) {
-    std::string c = comps[i];
-    if (c == ".") continue;
-    if (c == "..") {
-      if (lens.empty()) return kDosPathNotFound;
-      cur.resize(lens.back());
-      lens.pop_back();
-      continue;
-    }
-    bool last = i + 1 == comps.size();
-    // "LPT1:" named the device with the colon DOS allowed after a device name.
-    if (last && c.size() > 1 && c.back() == ':' &&
-        !device::DeviceOfName(Upper(c.substr(0, c.size() - 1))).empty())
-      c.pop_back();
-    std::string base, ext;
-    if (!DosName(c, false, base, ext)) return kDosPathNotFound;
-    std::string dev = device::DeviceOfName(base);
-    if (!dev.empty()) {
-      // Devices were in every directory, but a directory could not be one.
-      if (!last) return kDosPathNotFound;
-      device = dev;
-      break;
-    }
-    std::string n83 = ext.empty() ? base : base + "." + ext;
-    std::string found;
-    if (!FindEntry(cur, n83, found)) {
-      if (!last) return kDosPathNotFound;
-      found = n83;
-    } else if (!last) {
-      struct stat ds;
-      if (stat((cur + "/" + found).c_str(), &ds) != 0 || !S_ISDIR(ds.st_mode)) return kDosPathNotFound;
-    }
-    lens.push_back(cur.size());
-    cur += "/" + found;
-  }
-
-  // A link must not lead out of the drive's folder. A link whose target is missing is
-  // refused as well: creating through it would make the file wherever it points.
-  std::string rootReal = RealPath(drive->root);
-  std::string check = cur;
-  if (device.empty() && lstat(check.c_str(), &sb) != 0) {
-    size_t slash = check.rfind('/');
-    check = slash == 0 ? "/" : check.substr(0, slash);
-  }
-  char resolved[PATH_MAX];
-  if (!realpath(check.c_str(), resolved)) return kDosPathNotFound;
-  if (!UnderRoot(resolved, rootReal)) {
-    device.clear();
-    return kDosPathNotFound;
-  }
-
-  driveOut = drive->letter - 'A' + 1;
-  if (device.empty()) host = cur;
+  driveOut = w.drive->letter - 'A' + 1;
+  if (device.empty()) host = w.cur;
   return 0;
 }
 

@@ -285,91 +285,97 @@ bool ParseScript(const std::string& text, std::vector<Key>& out, std::string& er
   return true;
 }
 
-size_t Decode(const std::string& input, bool final, Key& key, bool& ok) {
-  ok = false;
-  if (input.empty()) return 0;
-  unsigned char b = static_cast<unsigned char>(input[0]);
-  if (b == 27) {
-    if (input.size() == 1) {
-      if (!final) return 0;
-      key = Key{27, 1};
-      ok = true;
-      return 1;
-    }
-    unsigned char b1 = static_cast<unsigned char>(input[1]);
-    if (b1 == '[' || b1 == 'O') {
-      size_t i = 2;
-      // Linux console: ESC [ [ A..E are F1-F5.
-      if (b1 == '[' && i < input.size() && input[i] == '[') {
-        if (i + 1 >= input.size()) {
-          if (!final) return 0;
-          return input.size();
-        }
-        char f = input[i + 1];
-        if (f >= 'A' && f <= 'E') {
-          key = *FKey(f - 'A' + 1, 0);
-          ok = true;
-        }
-        return i + 2;
+namespace {
+
+// Linux console: ESC [ [ A..E are F1-F5.
+size_t DecodeConsoleFKey(const std::string& input, bool final, Key& key, bool& ok) {
+  size_t i = 2;
+  if (i + 1 >= input.size()) {
+    if (!final) return 0;
+    return input.size();
+  }
+  char f = input[i + 1];
+  if (f >= 'A' && f <= 'E') {
+    key = *FKey(f - 'A' + 1, 0);
+    ok = true;
+  }
+  return i + 2;
+}
+
+// A CSI (ESC [) or SS3 (ESC O) sequence: parameters up to the final byte.
+size_t DecodeSequence(const std::string& input, bool final, Key& key, bool& ok) {
+  unsigned char b1 = static_cast<unsigned char>(input[1]);
+  size_t i = 2;
+  int params[4] = {0, 0, 0, 0};
+  int count = 0;
+  bool any = false;
+  while (i < input.size()) {
+    unsigned char t = static_cast<unsigned char>(input[i]);
+    if (std::isdigit(t)) {
+      if (count < 4) params[count] = params[count] * 10 + (t - '0');
+      any = true;
+      ++i;
+    } else if (t == ';') {
+      ++count;
+      ++i;
+    } else if (t >= 0x40 && t <= 0x7E) {
+      if (any || count > 0) ++count;
+      int p1 = count >= 1 ? params[0] : 0;
+      int mod = count >= 2 ? params[1] : 0;
+      // SS3 forms may carry the modifier as their only parameter (ESC O 5 P).
+      if (b1 == 'O' && count == 1) {
+        mod = params[0];
+        p1 = 1;
       }
-      int params[4] = {0, 0, 0, 0};
-      int count = 0;
-      bool any = false;
-      while (i < input.size()) {
-        unsigned char t = static_cast<unsigned char>(input[i]);
-        if (std::isdigit(t)) {
-          if (count < 4) params[count] = params[count] * 10 + (t - '0');
-          any = true;
-          ++i;
-        } else if (t == ';') {
-          ++count;
-          ++i;
-        } else if (t >= 0x40 && t <= 0x7E) {
-          if (any || count > 0) ++count;
-          int p1 = count >= 1 ? params[0] : 0;
-          int mod = count >= 2 ? params[1] : 0;
-          // SS3 forms may carry the modifier as their only parameter (ESC O 5 P).
-          if (b1 == 'O' && count == 1) {
-            mod = params[0];
-            p1 = 1;
-          }
-          if (auto k = SequenceKey(static_cast<char>(t), p1, mod)) {
-            key = *k;
-            ok = true;
-          }
-          return i + 1;
-        } else if (t >= 0x20 && t <= 0x3F) {
-          ++i;  // other parameter and intermediate bytes
-        } else {
-          return i;  // broken sequence: drop what came before the stray byte
-        }
-      }
-      if (!final) return 0;
-      return input.size();
-    }
-    if (b1 == 27) {
-      key = Key{27, 1};
-      ok = true;
-      return 1;
-    }
-    // ESC before a character: the terminal's way of sending Alt with it.
-    if (b1 >= 32 && b1 < 127) {
-      if (auto k = CharWith(b1, kAlt)) {
+      if (auto k = SequenceKey(static_cast<char>(t), p1, mod)) {
         key = *k;
         ok = true;
-        return 2;
       }
+      return i + 1;
+    } else if (t >= 0x20 && t <= 0x3F) {
+      ++i;  // other parameter and intermediate bytes
+    } else {
+      return i;  // broken sequence: drop what came before the stray byte
     }
+  }
+  if (!final) return 0;
+  return input.size();
+}
+
+// ESC and what follows it: a sequence, a second ESC, Alt with a character, or Esc alone.
+size_t DecodeEscape(const std::string& input, bool final, Key& key, bool& ok) {
+  if (input.size() == 1) {
+    if (!final) return 0;
     key = Key{27, 1};
     ok = true;
     return 1;
   }
-  if (b < 32 || b == 127) {
-    if (b == 0) return 1;  // Ctrl+Space: no PC key
-    key = ControlKey(b);
+  unsigned char b1 = static_cast<unsigned char>(input[1]);
+  if (b1 == '[' && input.size() > 2 && input[2] == '[') {
+    return DecodeConsoleFKey(input, final, key, ok);
+  }
+  if (b1 == '[' || b1 == 'O') return DecodeSequence(input, final, key, ok);
+  if (b1 == 27) {
+    key = Key{27, 1};
     ok = true;
     return 1;
   }
+  // ESC before a character: the terminal's way of sending Alt with it.
+  if (b1 >= 32 && b1 < 127) {
+    if (auto k = CharWith(b1, kAlt)) {
+      key = *k;
+      ok = true;
+      return 2;
+    }
+  }
+  key = Key{27, 1};
+  ok = true;
+  return 1;
+}
+
+// A printable byte or a UTF-8 sequence (a broken one is dropped up to the stray byte).
+size_t DecodeUtf8(const std::string& input, bool final, Key& key, bool& ok) {
+  unsigned char b = static_cast<unsigned char>(input[0]);
   int len = Utf8Length(b);
   if (len == 1) {
     key = Key{b, ScanOfChar(b)};
@@ -386,6 +392,22 @@ size_t Decode(const std::string& input, bool final, Key& key, bool& ok) {
     ok = true;
   }
   return static_cast<size_t>(len);
+}
+
+}  // namespace
+
+size_t Decode(const std::string& input, bool final, Key& key, bool& ok) {
+  ok = false;
+  if (input.empty()) return 0;
+  unsigned char b = static_cast<unsigned char>(input[0]);
+  if (b == 27) return DecodeEscape(input, final, key, ok);
+  if (b < 32 || b == 127) {
+    if (b == 0) return 1;  // Ctrl+Space: no PC key
+    key = ControlKey(b);
+    ok = true;
+    return 1;
+  }
+  return DecodeUtf8(input, final, key, ok);
 }
 
 }  // namespace kbd

@@ -6,6 +6,7 @@
 
 #include "lib/calc/batchtable.h"
 #include "lib/entitydb/entity_files.h"
+#include "lib/system/guard.h"
 #include "lib/system/startup.h"
 #include "lib/system/sysctl.h"
 #include "lib/system/text.h"
@@ -29,8 +30,8 @@ int main() {
   WireMcDefine();
   McDefineState& s = McDefine();
   s.groupDir = EnvText("GID");
-  s.manager = SysCtlFld(18);
-  s.state = SysCtlFld(17);
+  s.manager = SysCtlFld(kFldManagerCode);
+  s.state = SysCtlFld(kFldCurrentState);
   s.product = EnvText("QVP");
   InitScreen();
 
@@ -41,12 +42,7 @@ int main() {
     s.failed = true;
   } else {
     std::atexit(ReleaseAtExit);
-    try {
-      MultiCalcMain();
-    } catch (...) {
-      TrapModuleError(kMcDefineModule, 51, 0);
-      s.failed = true;
-    }
+    if (!TrappedAtModule(kMcDefineModule, [] { MultiCalcMain(); })) s.failed = true;
     GiveGroupBack();
     int dst = CloseEntityFiles();
     if (dst != 0) ProgramException("Error closing database.", dst, kMcDefineModule);

@@ -9,6 +9,7 @@
 #include "lib/calc/optscreen.h"
 #include "lib/calc/stateoptions.h"
 #include "lib/system/strnum.h"
+#include "lib/system/text.h"
 #include "lib/ui/codelist.h"
 #include "lib/ui/dialogs.h"
 #include "lib/ui/helpview.h"
@@ -21,8 +22,6 @@
 namespace {
 
 using namespace optkey;
-constexpr int kListEnter = 13;
-
 
 std::string RightJustify(const std::string& s, char fill, size_t n) {
   std::string t = QPRTrim(QPLTrim(s));
@@ -144,7 +143,7 @@ void RunRequestList(std::vector<std::string>& v, int& key, int& field, int& stat
 }
 
 bool EditKey(int key) {
-  return key == kF5 || key == kEnter || key == kListEnter || key == kUp || key == kDown ||
+  return key == kF5 || key == kEnter || key == kValEnter || key == kUp || key == kDown ||
          key == kTab || key == kShiftTab;
 }
 
@@ -235,13 +234,12 @@ void HeaderExit(const std::string& formId, std::vector<std::string>& v, int& key
         v[1] = QPRTrim(text);
         redraw();
       }
-      if (lc.lastKey != kEsc) key = lc.lastKey == 13 ? kEnter : lc.lastKey;
+      if (lc.lastKey != kEsc) key = lc.lastKey == kValEnter ? kEnter : lc.lastKey;
       else key = kStay;
       return;
     }
     case kF7: {
-      std::string code = RightJustify(v[0], '_', 3);
-      for (char& c : code) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+      std::string code = UpperAscii(RightJustify(v[0], '_', 3));
       for (char c : code) {
         if (std::string("ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_").find(c) == std::string::npos) {
           DisplayField(24, 1, 80, 1, 0, "", " Type:Alpha-Numeric, no blanks allowed");
@@ -295,7 +293,7 @@ void HeaderExit(const std::string& formId, std::vector<std::string>& v, int& key
     default:
       break;
   }
-  if (field == 1 && (key == kF5 || key == kEnter || key == kListEnter)) {
+  if (field == 1 && (key == kF5 || key == kEnter || key == kValEnter)) {
     std::string text;
     if (FindListCode(v[0], s.groups, text) > 0 && QPRTrim(v[1]).empty()) {
       v[1] = QPRTrim(text);
@@ -399,8 +397,7 @@ bool NormaliseSelector(const std::string& typed, std::string& selector) {
     selector = t;
     return true;
   }
-  selector = RightJustify(t, '_', 3);
-  for (char& c : selector) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  selector = UpperAscii(RightJustify(t, '_', 3));
   return true;
 }
 
@@ -481,7 +478,7 @@ int McAfterSelectKey(std::string& code, ListControl& lc, int& flag) {
   if (s.openList == OpenList::kEntities || s.openList == OpenList::kStates) {
     // These keys end the entity and state lists once acted on (Enter marks the entry).
     switch (lc.lastKey) {
-      case kF5: case kEsc: case kListEnter: case kF6: case kF8: case kF9:
+      case kF5: case kEsc: case kValEnter: case kF6: case kF8: case kF9:
         flag = 1;
         break;
       default:
@@ -500,7 +497,7 @@ int McAfterSelectKey(std::string& code, ListControl& lc, int& flag) {
     consume();
     return 0;
   }
-  if (lc.lastKey != kListEnter) return 0;
+  if (lc.lastKey != kValEnter) return 0;
   std::string cur, mark, text;
   if (lc.currentIndex > 0) GetListEntry(lc, lc.currentIndex, cur, mark, text);
   std::string typed = QPRTrim(QPLTrim(code));

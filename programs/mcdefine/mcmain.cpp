@@ -16,14 +16,12 @@
 #include "lib/ui/exception.h"
 #include "lib/ui/codelist.h"
 #include "lib/ui/formedit.h"
+#include "lib/ui/keytable.h"
 #include "lib/ui/screen_output.h"
 #include "programs/mcdefine/mcforms.h"
 #include "programs/mcdefine/mcstate.h"
 
 namespace {
-
-constexpr int kEsc = 27, kF3 = 61, kF5 = 63;
-
 
 bool Marked(const std::string& m) { return !m.empty() && m[0] == kMarkSelected; }
 
@@ -34,8 +32,8 @@ void EditSelectedOptions(const std::vector<std::string>& line) {
   FirstSelectedOptions(s.requests, s.code, options);
   std::string entity = line[1];
   std::string state = Fit(line[2], 2);
-  std::string savedEntity = SysCtlFld(8);
-  SetSysCtlFld(8, entity, "W");
+  std::string savedEntity = SysCtlFld(kFldCurrentEntity);
+  SetSysCtlFld(kFldCurrentEntity, entity, "W");
   int result = 0;
   if (FederalGroup()) {
     FlowArray flow{};
@@ -51,7 +49,7 @@ void EditSelectedOptions(const std::vector<std::string>& line) {
       ShowMessage("Invalid Options in Multi-Calc - You Must Select");
     }
   }
-  SetSysCtlFld(8, savedEntity, "W");
+  SetSysCtlFld(kFldCurrentEntity, savedEntity, "W");
   if (result != 0) return;
   std::string text;
   DescribeOptions(options, text);
@@ -126,15 +124,15 @@ bool Calc() {
     return true;
   }
   FlowSave(flow, cur, n);
-  SetSysCtlFld(109, "1", "");
-  SetSysCtlFld(218, "     1    ", "");
-  SetSysCtlFld(219, std::string(10, ' '), "W");
+  SetSysCtlFld(kFldRunStartFlag, "1", "");
+  SetSysCtlFld(kFldRunProgress, "     1    ", "");
+  SetSysCtlFld(kFldRunCounts, std::string(10, ' '), "W");
   return true;
 }
 
 void MultiCalcMain() {
   McDefineState& s = McDefine();
-  s.station = Fit(SysCtlFld(21), 3);
+  s.station = Fit(SysCtlFld(kFldStationId), 3);
   if (SetSelectTables() != 0) {
     s.failed = true;
     return;
@@ -147,8 +145,8 @@ void MultiCalcMain() {
     int field = 1;
     int key = FormEdit(header.id, header.options, header.labels, field, header.positions,
                        header.pictures, header.editLists, header.values, header.keys);
-    if (key == kEsc) break;
-    if (key != kF5) continue;
+    if (key == kValEsc) break;
+    if (key != kValF5) continue;
     s.code = Fit(header.values[0], 3);
     s.description = QPRTrim(header.values[1]);
 
@@ -163,7 +161,7 @@ void MultiCalcMain() {
     s.heldCode = s.code;
 
     int last = 0;
-    while (last != kEsc) {
+    while (last != kValEsc) {
       BuildMultiTable(s.code);
       McForm seq;
       SetUpMultiCalcForm(SequenceFormId(), seq);
@@ -172,19 +170,19 @@ void MultiCalcMain() {
       int f = 1;
       last = FormEdit(seq.id, seq.options, seq.labels, f, seq.positions, seq.pictures,
                       seq.editLists, seq.values, seq.keys);
-      if (last == kEsc) {
+      if (last == kValEsc) {
         if (f <= 1) break;  // Esc on the list: leave the group
         last = 0;
         // A new request never completed goes again.
         if (QPRTrim(seq.values[1]).empty()) {
           DeleteSelectedRequests(kCLCreateFile, s.requests, 1, true);
         }
-      } else if (last == kF3) {
+      } else if (last == kValF3) {
         if (Calc()) {
           leave = true;
           break;
         }
-      } else if (last == kF5) {
+      } else if (last == kValF5) {
         EditSelectedOptions(seq.values);
       }
       DeleteList(s.requests);

@@ -1,6 +1,5 @@
 #include "programs/mclister/listing.h"
 
-#include <cstdlib>
 #include <ctime>
 
 #include "lib/calc/batchtable.h"
@@ -8,7 +7,9 @@
 #include "lib/entitydb/entity_files.h"
 #include "lib/entitydb/records.h"
 #include "lib/entitydb/states.h"
+#include "lib/system/btrieve.h"
 #include "lib/system/sysctl.h"
+#include "lib/system/text.h"
 #include "lib/system/trace.h"
 #include "lib/ui/codelist.h"
 #include "lib/ui/dialogs.h"
@@ -21,18 +22,11 @@ constexpr int kReportCodesFrom = 16;
 constexpr int kPageLines = 48;
 constexpr int kHeaderLines = 6;
 constexpr int kStateSlot = 2;
-constexpr int kEndOfFile = 19009;
-constexpr int kKeyNotFound = 19004;
 
 char At(const std::string& o, size_t pos) { return pos <= o.size() ? o[pos - 1] : ' '; }
 
-std::string RTrim(const std::string& s) {
-  size_t e = s.find_last_not_of(' ');
-  return e == std::string::npos ? "" : s.substr(0, e + 1);
-}
-
 std::string ReportCodes(const std::string& o) {
-  return o.size() >= kReportCodesFrom ? RTrim(o.substr(kReportCodesFrom - 1)) : "";
+  return o.size() >= kReportCodesFrom ? RTrimBlanks(o.substr(kReportCodesFrom - 1)) : "";
 }
 
 std::string PrintText(const std::string& o) {
@@ -198,22 +192,22 @@ std::vector<std::string> BlockLines(const ListingBlock& block) {
 }
 
 std::string ListingFileName() {
-  const char* gid = std::getenv("GID");
-  return std::string(gid ? gid : "") + (SysCtlFld(18) == "HN" ? "___FDMC_.QVP" : "___JRMC_.QVP");
+  return EnvText("GID") +
+         (SysCtlFld(kFldManagerCode) == "HN" ? "___FDMC_.QVP" : "___JRMC_.QVP");
 }
 
 int SetSelectTables(int batchSlot, ListControl& lc) {
-  const std::string manager = SysCtlFld(18);
+  const std::string manager = SysCtlFld(kFldManagerCode);
   std::vector<std::pair<std::string, std::string>> groups;
   std::string rec(kBatchRecordLen, ' ');
   int st = GetFirstBatch(batchSlot, rec);
   for (; st == 0; st = GetNextBatch(batchSlot, rec)) {
     if (rec.substr(kBatchSeqPos, kBatchSeqLen) == kBatchHeaderSeq &&
-        RTrim(rec.substr(kBatchMgrPos, kBatchMgrLen)) == manager)
+        RTrimBlanks(rec.substr(kBatchMgrPos, kBatchMgrLen)) == manager)
       groups.push_back({rec.substr(kBatchCodePos, kBatchCodeLen),
-                        RTrim(rec.substr(kBatchTextPos, kBatchTextLen))});
+                        RTrimBlanks(rec.substr(kBatchTextPos, kBatchTextLen))});
   }
-  if (st != kEndOfFile && st != kKeyNotFound) {
+  if (!BtvEndOfScan(st)) {
     Failure("Error Creating Multi/Calc Table", st, "SetSelectTables");
     return st;
   }
@@ -232,7 +226,7 @@ int ListingHeader(const std::string& groupRecord, const std::string& description
   Writer w{fileNo};
   w.Line(std::string(pageNo > 0 ? "\f" : "") + Today() + std::string(9, ' ') +
          "Multiple Entity Calculate/Print Listing" + std::string(9, ' ') + "GROUP:   " +
-         SysCtlFld(4));
+         SysCtlFld(kFldCurrentGroup));
   w.Line("");
   w.Line(std::string(5, ' ') + "  Multiple Calculation Reference:  " +
          groupRecord.substr(kBatchCodePos, kBatchCodeLen));
@@ -254,7 +248,7 @@ int PrintSequence(const std::string& request, int fileNo, int& lineCount) {
   w.Line(indent + "  Entity:  " + selector + " - " + EntityText(selector));
   w.Line(indent + "   State:  " + state + "  - " + StateText(state));
   lineCount += 3;
-  const std::string options = RTrim(request.substr(kBatchTextPos, kBatchTextLen));
+  const std::string options = RTrimBlanks(request.substr(kBatchTextPos, kBatchTextLen));
   for (const ListingBlock& b : ListingBlocks(options)) {
     for (const std::string& l : BlockLines(b)) w.Line(l);
     lineCount += 2 + static_cast<int>(b.texts.size() > 1 ? b.texts.size() - 1 : 0);
@@ -271,7 +265,7 @@ void PrintBatchRpt() {
   int st = OpenBatchFile(batchSlot);
   if (st != 0) {
     Failure("Error On Multi/Calc File", st, "PrintBatchRpt");
-    SetSysCtlFld(106, "1", "W");
+    SetSysCtlFld(kFldLastProgramStatus, "1", "W");
     return;
   }
   ListControl lc;
@@ -309,7 +303,7 @@ void PrintBatchRpt() {
       }
     }
     if (status == "0") {
-      const std::string manager = SysCtlFld(18);
+      const std::string manager = SysCtlFld(kFldManagerCode);
       int pageNo = 0, lineCount = 0, err = 0, n = 0;
       {
         std::string c, m, d;
@@ -330,7 +324,7 @@ void PrintBatchRpt() {
           if (rec.compare(0, kBatchCodeLen, prefix) != 0 || !ours) break;
           if (rec.substr(kBatchSeqPos, kBatchSeqLen) == kBatchHeaderSeq) {
             header = rec;
-            description = RTrim(rec.substr(kBatchTextPos, kBatchTextLen));
+            description = RTrimBlanks(rec.substr(kBatchTextPos, kBatchTextLen));
             err = ListingHeader(header, description, fileNo, pageNo);
             lineCount = kHeaderLines;
             continue;
@@ -341,7 +335,7 @@ void PrintBatchRpt() {
           }
           if (err == 0) err = PrintSequence(rec, fileNo, lineCount);
         }
-        if (err == 0 && rd != 0 && rd != kEndOfFile && rd != kKeyNotFound) {
+        if (err == 0 && rd != 0 && !BtvEndOfScan(rd)) {
           Failure("Error On Multi/Calc File", rd, "PrintBatchRpt");
           status = "1";
           break;
@@ -363,5 +357,5 @@ void PrintBatchRpt() {
       status = "1";
     }
   }
-  SetSysCtlFld(106, status, "W");
+  SetSysCtlFld(kFldLastProgramStatus, status, "W");
 }

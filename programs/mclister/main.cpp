@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <string>
 
+#include "lib/system/guard.h"
 #include "lib/system/startup.h"
 #include "lib/system/sysctl.h"
 #include "lib/system/trace.h"
@@ -11,13 +12,12 @@
 
 int main() {
   StartProgramOrExit(kListerModuleName);
-  try {
-    InitScreen();
-    PrintBatchRpt();
-  } catch (...) {
+  if (!TrappedAtModule(kListerModuleName, [] {
+        InitScreen();
+        PrintBatchRpt();
+      })) {
     // Whatever went wrong inside, the caller still finds a result in field 106.
-    TrapModuleError(kListerModuleName, 51, 0);
-    SetSysCtlFld(106, "1", "W");
+    SetSysCtlFld(kFldLastProgramStatus, "1", "W");
   }
   const std::string next = SysCtl().ReturnProgram;
   if (!next.empty()) {
@@ -26,5 +26,5 @@ int main() {
     fprintf(stderr, "mclister: cannot run %s: %s\n", next.c_str(), message.c_str());
     return 1;
   }
-  return SysCtlFld(106) == "0" ? 0 : 1;
+  return SysCtlFld(kFldLastProgramStatus) == "0" ? 0 : 1;
 }

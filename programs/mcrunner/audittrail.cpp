@@ -1,10 +1,10 @@
 #include "programs/mcrunner/audittrail.h"
 
-#include <cstdlib>
 #include <ctime>
 
 #include "lib/entitydb/records.h"
 #include "lib/system/sysctl.h"
+#include "lib/system/text.h"
 #include "lib/system/trace.h"
 #include "lib/ui/exception.h"
 #include "platform/dos/basicfile.h"
@@ -25,8 +25,7 @@ std::string Clock(const char* format) {
 }  // namespace
 
 std::string AuditTrailFileName(const std::string& code) {
-  const char* gid = std::getenv("GID");
-  return std::string(gid ? gid : "") + code + First(SysCtlFld(18), 2) + "AT" + "_.QVP";
+  return EnvText("GID") + code + First(SysCtlFld(kFldManagerCode), 2) + "AT" + "_.QVP";
 }
 
 std::string RequestStatusText(char letter, const std::string& missingLogic) {
@@ -47,13 +46,12 @@ std::string RequestStatusText(char letter, const std::string& missingLogic) {
 std::vector<std::string> AuditHeaderLines(const std::string& code, const std::string& description,
                                           int page, const std::string& date,
                                           const std::string& time) {
-  const char* wsid = std::getenv("WSID");
   return {
       "\f",
       "DATE: " + date + std::string(8, ' ') + "MULTIPLE CALCULATION AUDIT REPORT" +
-          std::string(13, ' ') + "GROUP: " + First(SysCtlFld(4), 3),
-      "TIME: " + time + std::string(54, ' ') + "WSID: " + (wsid ? wsid : "") + "/" +
-          First(SysCtlFld(21), 3),
+          std::string(13, ' ') + "GROUP: " + First(SysCtlFld(kFldCurrentGroup), 3),
+      "TIME: " + time + std::string(54, ' ') + "WSID: " + EnvText("WSID") + "/" +
+          First(SysCtlFld(kFldStationId), 3),
       std::string(71, ' ') + "PAGE " + std::to_string(page),
       "Multi-Calc Code/Name: " + code + "/" + description,
       AuditRule(),
@@ -67,8 +65,8 @@ std::string AuditRequestLine(const std::string& state, const std::string& entity
   std::string status = Field(entityRec, kEntStatusText);
   status.resize(13, ' ');
   return "Calculation Options for: ** " + state + " **  " + entity + "." +
-         First(SysCtlFld(4), 3) + "  " + fed.substr(0, 2) + "-" + fed.substr(fed.size() - 7) +
-         "  " + status + "   " + time;
+         First(SysCtlFld(kFldCurrentGroup), 3) + "  " + fed.substr(0, 2) + "-" +
+         fed.substr(fed.size() - 7) + "  " + status + "   " + time;
 }
 
 std::string AuditClosingLine(const std::string& date, const std::string& time) {

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <string>
 
+#include "lib/system/guard.h"
 #include "lib/system/startup.h"
 #include "lib/system/sysctl.h"
 #include "lib/system/trace.h"
@@ -12,13 +13,10 @@
 int main() {
   StartProgramOrExit(kRunnerModuleName);
   int status = 0;
-  try {
-    status = RunnerEntry();
-  } catch (...) {
+  if (!TrappedAtModule(kRunnerModuleName, [&] { status = RunnerEntry(); })) {
     // Whatever went wrong inside, the caller still finds a result in field 106.
-    status = 51;
-    TrapModuleError(kRunnerModuleName, status, 0);
-    SetSysCtlFld(106, NumText(status), "W");
+    status = kErrInternal;
+    SetSysCtlFld(kFldLastProgramStatus, NumText(status), "W");
   }
   const std::string next = SysCtl().ReturnProgram;
   if (!next.empty()) {

@@ -5,6 +5,7 @@
 #include "lib/entitydb/entitylist.h"
 #include "lib/print/printers.h"
 #include "lib/system/sysctl.h"
+#include "lib/system/text.h"
 #include "lib/system/trace.h"
 #include "lib/ui/exception.h"
 #include "lib/ui/screen_output.h"
@@ -20,13 +21,8 @@ constexpr int kReportCodesFrom = 16;
 // Position pos (from 1) of the options; a blank past the end.
 char At(const std::string& o, size_t pos) { return pos <= o.size() ? o[pos - 1] : ' '; }
 
-std::string RTrim(const std::string& s) {
-  size_t e = s.find_last_not_of(' ');
-  return e == std::string::npos ? "" : s.substr(0, e + 1);
-}
-
 std::string ReportCodes(const std::string& o) {
-  return o.size() >= kReportCodesFrom ? RTrim(o.substr(kReportCodesFrom - 1)) : "";
+  return o.size() >= kReportCodesFrom ? RTrimBlanks(o.substr(kReportCodesFrom - 1)) : "";
 }
 
 std::string OutputText(const std::string& o) {
@@ -235,7 +231,7 @@ int DisplayOptions(const std::string& /*entity*/, const std::string& /*state*/,
   DisplayField(22, 27, 1, 1, kShowPlain, "", "/");
   DisplayField(22, 28, 30, 7, kShowPlain, "", description);
   DisplayField(22, 66, 12, 1, kShowPlain, "", "TimeStamp:  ");
-  const std::string f108 = SysCtlFld(108);
+  const std::string f108 = SysCtlFld(kFldPrintOptions);
   DisplayField(22, 77, 3, 7, kShowPlain, "", f108.size() >= 5 && f108[4] == 'T' ? "On" : "Off");
 
   const OptionSummary s = DescribeOptions(options, ActivePrinterLine());

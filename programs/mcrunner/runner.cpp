@@ -1,6 +1,5 @@
 #include "programs/mcrunner/runner.h"
 
-#include <cstdlib>
 #include <vector>
 
 #include "lib/calc/flowlist.h"
@@ -11,6 +10,7 @@
 #include "lib/entitydb/records.h"
 #include "lib/system/filesearch.h"
 #include "lib/system/sysctl.h"
+#include "lib/system/text.h"
 #include "lib/system/trace.h"
 #include "lib/ui/exception.h"
 #include "lib/ui/screen_output.h"
@@ -31,11 +31,6 @@ std::string Fit(const std::string& s, size_t n) {
   return t;
 }
 
-std::string RTrim(const std::string& s) {
-  size_t e = s.find_last_not_of(' ');
-  return e == std::string::npos ? "" : s.substr(0, e + 1);
-}
-
 std::string RJust(long n, size_t width) {
   std::string t = std::to_string(n);
   return t.size() >= width ? t : std::string(width - t.size(), ' ') + t;
@@ -46,11 +41,6 @@ char At(const std::string& o, size_t pos) { return pos <= o.size() ? o[pos - 1] 
 void SetAt(std::string& o, size_t pos, char c) {
   if (o.size() < pos) o.resize(pos, ' ');
   o[pos - 1] = c;
-}
-
-std::string Env(const char* name) {
-  const char* v = std::getenv(name);
-  return v ? v : "";
 }
 
 // A fresh entity record holding only the code: a read that fails leaves no other entity's data
@@ -65,11 +55,11 @@ std::string EntityBuffer(const std::string& code) {
 void MakeCurrent(const std::string& entity, const std::string& state, const std::string& rec) {
   std::string fed = Fit(Field(rec, kEntFedId), 10);
   std::string status = Fit(Field(rec, kEntStatusText), 13);
-  SetSysCtlFld(8, entity, "");
-  SetSysCtlFld(3, fed.substr(0, 2) + fed.substr(3, 7), "");
-  SetSysCtlFld(17, state, "");
-  SetSysCtlFld(128, status.substr(0, 10), "");
-  SetSysCtlFld(129, status.substr(10, 3), "");
+  SetSysCtlFld(kFldCurrentEntity, entity, "");
+  SetSysCtlFld(kFldEntityFedId, fed.substr(0, 2) + fed.substr(3, 7), "");
+  SetSysCtlFld(kFldCurrentState, state, "");
+  SetSysCtlFld(kFldEntityStatusText, status.substr(0, 10), "");
+  SetSysCtlFld(kFldEntityStatusTextTail, status.substr(10, 3), "");
 }
 
 struct Entry {
@@ -124,9 +114,9 @@ void ClearQueuedSteps() {
 
 // The user's entity and state from field 234, with the entity's data (none for a blank code).
 int RestoreUserContext(Entry& e) {
-  const std::string saved = Fit(SysCtlFld(234), 5);
-  const std::string entity = RTrim(saved.substr(0, 3));
-  const std::string state = RTrim(saved.substr(3, 2));
+  const std::string saved = Fit(SysCtlFld(kFldSavedUserContext), 5);
+  const std::string entity = RTrimBlanks(saved.substr(0, 3));
+  const std::string state = RTrimBlanks(saved.substr(3, 2));
   std::string rec = EntityBuffer(entity);
   int st = 0;
   if (!entity.empty()) {
@@ -143,10 +133,10 @@ int RestoreUserContext(Entry& e) {
 
 void Complete(Entry& e) {
   ClearQueuedSteps();
-  SetSysCtlFld(218, std::string(10, ' '), "");
-  SetSysCtlFld(219, std::string(10, ' '), "");
+  SetSysCtlFld(kFldRunProgress, std::string(10, ' '), "");
+  SetSysCtlFld(kFldRunCounts, std::string(10, ' '), "");
   RestoreUserContext(e);
-  SetSysCtlFld(234, std::string(10, ' '), "");
+  SetSysCtlFld(kFldSavedUserContext, std::string(10, ' '), "");
   CloseNumbered(e.workNo);
   if (FindFirst(e.workName, 0) == 0) basic::Kill(e.workName);
   if (e.auditOn && Trace().LastRunTimeError == 0) {
@@ -156,8 +146,9 @@ void Complete(Entry& e) {
 }
 
 void SaveProgress(const Entry& e, char letter) {
-  SetSysCtlFld(218, e.code + " " + letter + (e.auditOn ? "1" : "0") + RJust(e.page, 4), "");
-  SetSysCtlFld(219, RJust(e.taken, 5) + RJust(e.total, 5), "");
+  SetSysCtlFld(kFldRunProgress,
+               e.code + " " + letter + (e.auditOn ? "1" : "0") + RJust(e.page, 4), "");
+  SetSysCtlFld(kFldRunCounts, RJust(e.taken, 5) + RJust(e.total, 5), "");
 }
 
 // The checks of a request (audit flag on); options may get position 9 cleared.
@@ -223,7 +214,8 @@ bool HandOver(Entry& e, const std::string& options) {
     }
   }
   FlowSave(flow, cur, count);
-  std::string clc = WorkDir() + Fit(SysCtlFld(18), 2) + "CLC" + RTrim(Fit(SysCtlFld(21), 3));
+  std::string clc = WorkDir() + Fit(SysCtlFld(kFldManagerCode), 2) + "CLC" +
+                    RTrimBlanks(Fit(SysCtlFld(kFldStationId), 3));
   int fileNo = 0;
   int err = OpenNumbered(clc, basic::Mode::Output, fileNo);
   if (err == 0) err = basic::PrintLine(fileNo, options);
@@ -309,7 +301,7 @@ int ReportFileError(const std::string& message, int& error, const std::string& p
 int RunnerEntry() {
   Entry e;
   InitScreen();
-  const std::string f218 = Fit(SysCtlFld(218), 10);
+  const std::string f218 = Fit(SysCtlFld(kFldRunProgress), 10);
   e.auditOn = TraceNumber(f218.substr(5, 1)) != 0;
   if (e.auditOn) ShowScreenTitle("Multiple Calculate/Print");
 
@@ -321,7 +313,7 @@ int RunnerEntry() {
   }
 
   BatchWork work;
-  e.workName = WorkDir() + "WKBTCH" + Env("WSID") + ".TMP";
+  e.workName = WorkDir() + "WKBTCH" + EnvText("WSID") + ".TMP";
   if (e.status == 0) {
     int err = OpenNumbered(e.workName, basic::Mode::Input, e.workNo);
     if (err != 0) {
@@ -337,8 +329,8 @@ int RunnerEntry() {
     }
   }
 
-  const bool firstEntry = RTrim(f218.substr(0, 5)).empty();
-  const std::string f219 = Fit(SysCtlFld(219), 10);
+  const bool firstEntry = RTrimBlanks(f218.substr(0, 5)).empty();
+  const std::string f219 = Fit(SysCtlFld(kFldRunCounts), 10);
   if (e.status == 0 && !firstEntry) {
     // A file of another run (or of none) under the run's name: nothing of it is taken.
     const int taken = TraceNumber(f219.substr(0, 5)), total = TraceNumber(f219.substr(5, 5));
@@ -372,13 +364,14 @@ int RunnerEntry() {
       e.page = 1;
       e.taken = 0;
       e.total = static_cast<int>(work.requests.size());
-      SetSysCtlFld(234, Fit(SysCtlFld(8), 3) + Fit(SysCtlFld(17), 2), "");
+      SetSysCtlFld(kFldSavedUserContext,
+                   Fit(SysCtlFld(kFldCurrentEntity), 3) + Fit(SysCtlFld(kFldCurrentState), 2), "");
     } else {
       e.letter = f218[4];
       e.page = TraceNumber(f218.substr(6, 4));
       e.taken = TraceNumber(f219.substr(0, 5));
       e.total = TraceNumber(f219.substr(5, 5));
-      if (TraceNumber(SysCtlFld(106)) != 0) {
+      if (TraceNumber(SysCtlFld(kFldLastProgramStatus)) != 0) {
         e.letter = 'E';
         e.taken = e.total;
       }
@@ -398,6 +391,6 @@ int RunnerEntry() {
   // A failed entry queues nothing: the steps after it would run on a request never handed
   // over.
   if (e.status != 0) ClearQueuedSteps();
-  SetSysCtlFld(106, NumText(e.status), "W");
+  SetSysCtlFld(kFldLastProgramStatus, NumText(e.status), "W");
   return e.status;
 }

@@ -22,12 +22,11 @@ int main() {
   ResetCalcErrorState();
 
   int result = 0;
-  try {
-    result = CalcInit(SysCtlFld(kFldCurrentState), SysCtlFld(kFldCurrentEntity));
-  } catch (...) {
+  if (!TrappedAtModule(kCalcInitModuleName, [&] {
+        result = CalcInit(SysCtlFld(kFldCurrentState), SysCtlFld(kFldCurrentEntity));
+      })) {
     // Whatever went wrong inside, the caller still finds a result in field 106.
     result = kErrInternal;
-    TrapModuleError(kCalcInitModuleName, result, 0);
   }
   SetSysCtlFld(kFldLastProgramStatus, NumText(result), "");
   SetSysCtlFld(107, "0", "");

@@ -33,6 +33,7 @@
 #include "lib/calc/treewalk.h"
 #include "lib/system/startup.h"
 #include "lib/system/sysctl.h"
+#include "lib/system/text.h"
 #include "lib/system/trace.h"
 #include "platform/dos/basicfile.h"
 #include "platform/dos/path.h"
@@ -103,8 +104,8 @@ int ReadCalcControl(Run& run) {
 
 int Calculate(const Run& run) {
   const std::string o = run.options;
-  const std::string state = SysCtlFld(17);
-  const std::string year = SysCtlFld(9).substr(0, 2);
+  const std::string state = SysCtlFld(kFldCurrentState);
+  const std::string year = SysCtlFld(kFldTaxYear).substr(0, 2);
   const bool divisionsMode = state == "FD" && At(o, 2) != "Y" && At(o, 4) == "Y";
   const bool extension = At(o, 12) == "X" || At(o, 12) == "Y";
   for (const std::string& line : run.listed) {
@@ -133,7 +134,7 @@ int Calculate(const Run& run) {
   std::string progress = SysCtl().record.substr(217 * 10, 10);
   if (!run.listed.empty() && progress.substr(0, 3) != "   ") {
     progress[4] = 'Y';
-    SetSysCtlFld(218, progress, "");
+    SetSysCtlFld(kFldRunProgress, progress, "");
   }
   return 0;
 }
@@ -141,7 +142,7 @@ int Calculate(const Run& run) {
 int Print(const Run& run) {
   if (run.listed.empty()) return 0;
   const std::string o = run.options;
-  const std::string etp = WorkDir() + SysCtlFld(18) + "ETP" + SysCtlFld(21);
+  const std::string etp = WorkDir() + SysCtlFld(kFldManagerCode) + "ETP" + SysCtlFld(kFldStationId);
   std::vector<std::string> lines;
   if (int err = ReadLines(etp, lines)) {
     fprintf(stderr, "calcstep: cannot read %s (error %d)\n", etp.c_str(), err);
@@ -157,7 +158,7 @@ int Print(const Run& run) {
     if (line.size() >= 4 && line.substr(line.size() - 4) == ".QVP") {
       names.insert(line);
     } else if (line.size() >= 5) {
-      std::string code2 = line.substr(4, 1) == "C" ? structure : SysCtlFld(17);
+      std::string code2 = line.substr(4, 1) == "C" ? structure : SysCtlFld(kFldCurrentState);
       for (size_t i = 0; i + 2 <= codes.size(); i += 2) {
         std::string code = PrintFileCode(codes.substr(i, 2), laserKind);
         if (!code.empty()) names.insert(line.substr(0, 3) + code2 + code + At(o, 12) + ".QVP");
@@ -177,8 +178,8 @@ int Print(const Run& run) {
 bool FailsHere(const std::string& target) {
   if (target.empty()) return true;
   size_t dot = target.find('.');
-  if (target.substr(0, dot) != SysCtlFld(8)) return false;
-  return dot == std::string::npos || target.substr(dot + 1) == SysCtlFld(17);
+  if (target.substr(0, dot) != SysCtlFld(kFldCurrentEntity)) return false;
+  return dot == std::string::npos || target.substr(dot + 1) == SysCtlFld(kFldCurrentState);
 }
 
 }  // namespace
@@ -188,8 +189,7 @@ int main(int argc, char** argv) {
   bool fail = false;
   std::string failTarget;
   for (int i = 1; i < argc; ++i) {
-    std::string a = argv[i];
-    for (char& c : a) c = static_cast<char>(toupper(static_cast<unsigned char>(c)));
+    const std::string a = UpperAscii(argv[i]);
     if (a == "/CALC" || a == "/PRINT") {
       mode = a;
     } else if (a == "/FAIL" || a.rfind("/FAIL=", 0) == 0) {
@@ -206,7 +206,7 @@ int main(int argc, char** argv) {
   }
   StartProgramOrExit("CALCSTEP");
   const char* what = mode == "/CALC" ? "calculation" : "print";
-  if (int earlier = atoi(SysCtlFld(106).c_str())) {
+  if (int earlier = atoi(SysCtlFld(kFldLastProgramStatus).c_str())) {
     printf("calcstep: %s step passed over: field 106 holds %d\n", what, earlier);
     return 0;
   }
@@ -219,6 +219,6 @@ int main(int argc, char** argv) {
     status = ReadCalcControl(run);
     if (status == 0) status = mode == "/CALC" ? Calculate(run) : Print(run);
   }
-  SetSysCtlFld(106, NumText(status), "W");
+  SetSysCtlFld(kFldLastProgramStatus, NumText(status), "W");
   return 0;
 }

@@ -3,6 +3,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "lib/system/text.h"
 #include "platform/dos/path.h"
 
 namespace flow {
@@ -65,8 +66,7 @@ int ParseIdTable(const std::string& text, IdTable& table, std::string& message) 
     IdEntry e;
     const std::string& what = words[1];
     if (what[0] == '*') {
-      std::string kw;
-      for (char c : what) kw += static_cast<char>(toupper(static_cast<unsigned char>(c)));
+      const std::string kw = UpperAscii(what);
       if (kw == "*NOOP") e.kind = IdEntry::Kind::NoOp;
       else if (kw == "*LAUNCHER") e.kind = IdEntry::Kind::Launcher;
       else {

@@ -62,6 +62,7 @@
 #include "lib/calc/flowlist.h"
 #include "lib/system/startup.h"
 #include "lib/system/sysctl.h"
+#include "lib/system/text.h"
 #include "platform/process/common_data.h"
 #include "platform/process/run.h"
 #include "tools/flowdriver/consumer.h"
@@ -71,11 +72,6 @@ namespace {
 
 // A list that never empties (a program that pushes at every run) must not run for ever.
 constexpr int kMaxSteps = 10000;
-
-std::string Env(const char* name) {
-  const char* v = getenv(name);
-  return v ? v : "";
-}
 
 int Fail(int code, const std::string& message) {
   fprintf(stderr, "flowdriver: %s\n", message.c_str());
@@ -105,7 +101,7 @@ class EmptyKeyScript {
   }
   const std::string& path() {
     if (path_.empty()) {
-      std::string dir = Env("TMPDIR");
+      std::string dir = EnvText("TMPDIR");
       std::string name = (dir.empty() ? std::string("/tmp") : dir) + "/flowdriver-keys-XXXXXX";
       int fd = mkstemp(name.data());
       if (fd < 0) return kNone;
@@ -123,10 +119,10 @@ class EmptyKeyScript {
 // The key script of a step: the driver's own for the first program it runs; for a later one,
 // in a headless run, KELBRY_KEYS_<id> or an empty script.
 void SetStepKeys(int id, bool first) {
-  static const std::string driverKeys = Env("KELBRY_KEYS");
+  static const std::string driverKeys = EnvText("KELBRY_KEYS");
   static EmptyKeyScript empty;
   if (first || driverKeys.empty()) return;
-  std::string own = Env(("KELBRY_KEYS_" + std::to_string(id)).c_str());
+  std::string own = EnvText(("KELBRY_KEYS_" + std::to_string(id)).c_str());
   setenv("KELBRY_KEYS", own.empty() ? empty.path().c_str() : own.c_str(), 1);
 }
 
@@ -137,7 +133,7 @@ int RunProgramStep(const flow::IdEntry& e, int& exitCode, std::string& message) 
   d.fileNo = SysCtl().SysCtlFileNo;
   d.fileName = SysCtl().SysCtlFileName;
   std::string path;
-  if (proc::CommonFilePath(Env("WSID"), path, message)) return -1;
+  if (proc::CommonFilePath(EnvText("WSID"), path, message)) return -1;
   if (proc::WriteCommonFile(path, d, message)) return -1;
   setenv(proc::kCommonEnv, path.c_str(), 1);
   fflush(nullptr);
@@ -185,14 +181,14 @@ int main(int argc, char** argv) {
   if (pushes.size() > static_cast<size_t>(kFlowCapacity))
     return Fail(2, "the flow list holds at most " + std::to_string(kFlowCapacity) + " entries");
   std::string message;
-  if (CheckWsid(Env("WSID"), message)) return Fail(2, message);
-  const std::string qvp = Env("QVP");
+  if (CheckWsid(EnvText("WSID"), message)) return Fail(2, message);
+  const std::string qvp = EnvText("QVP");
   if (qvp.empty()) return Fail(2, "QVP (the product directory) is not set");
   const std::string tableName = qvp + (qvp.back() == '\\' ? "" : "\\") + flow::kIdTableName;
   flow::IdTable table;
   if (flow::LoadIdTable(tableName, table, message)) return Fail(2, message);
   if (!LoadRecord())
-    return Fail(2, "no workstation control file ??FDSC" + Env("WSID") +
+    return Fail(2, "no workstation control file ??FDSC" + EnvText("WSID") +
                        " in the current directory");
 
   FlowArray flow{};
@@ -201,7 +197,7 @@ int main(int argc, char** argv) {
   flow::RanStep ran;
   int id = 0, state = 0;
   if (argc >= 2 && count > 0)
-    return Fail(2, "the flow list of workstation " + Env("WSID") + " holds " +
+    return Fail(2, "the flow list of workstation " + EnvText("WSID") + " holds " +
                        std::to_string(count) +
                        " entries: a run is in progress; run flowdriver without arguments to go "
                        "on with it");

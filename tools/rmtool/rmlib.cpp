@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <sstream>
 
+#include "lib/system/leword.h"
 #include "platform/dos/path.h"
 #include "platform/recmgr/recmgr.h"
 
@@ -14,16 +15,10 @@ namespace {
 
 using recmgr::RecMgrCall;
 
-std::string Le(long v, int bytes) {
-  std::string s(bytes, '\0');
-  for (int i = 0; i < bytes; ++i) s[i] = static_cast<char>((v >> (8 * i)) & 0xFF);
-  return s;
-}
+std::string Le(long v, int bytes) { return LeBytes(static_cast<uint32_t>(v), bytes); }
 
 long GetLe(const std::string& s, size_t at, int bytes) {
-  long v = 0;
-  for (int i = bytes - 1; i >= 0; --i) v = (v << 8) | static_cast<unsigned char>(s[at + i]);
-  return v;
+  return static_cast<long>(LeUnsignedAt(s, at, bytes));
 }
 
 std::string Status(int st) { return "record manager status " + std::to_string(st); }

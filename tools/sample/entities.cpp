@@ -7,6 +7,7 @@
 #include <set>
 #include <vector>
 
+#include "lib/system/text.h"
 #include "tools/rmtool/rmlib.h"
 #include "tools/sample/sample.h"
 
@@ -20,8 +21,7 @@ int ReadGroups(const SampleContext& ctx, Sources& src) {
   for (const auto& line : SampleLines(ctx, "group.txt")) {
     auto p = SampleSplit(line, '|');
     if (p.size() != 6 || p[0].empty() || p[0].size() > 3) return SampleFail("group.txt", line, "bad line");
-    std::string code = p[0];
-    for (char& c : code) c = static_cast<char>(toupper(static_cast<unsigned char>(c)));
+    const std::string code = UpperAscii(p[0]);
     src.groups.push_back(SampleFit(code, 3) + SampleFit(p[1], 50) + SampleFit(p[2], 1) + SampleFit(p[3], 1) +
                          SampleFit(p[4], 1) + SampleFit(p[5], 30));
   }

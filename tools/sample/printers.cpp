@@ -1,7 +1,6 @@
 // The printers of the sample: the printer fields of the workstation control file written by the
 // control-file builder (read, changed and written back), and the printer-control database
 // EXTRPRNT in the system directory, from data/printers.txt and data/printers_db.txt.
-#include <cctype>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -10,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "lib/system/text.h"
 #include "tools/sample/sample.h"
 
 namespace {
@@ -46,8 +46,7 @@ std::string ControlFile(const std::string& work) {
   std::error_code ec;
   for (const auto& e : std::filesystem::directory_iterator(work, ec)) {
     std::string n = e.path().filename().string();
-    std::string up;
-    for (char c : n) up += static_cast<char>(toupper(static_cast<unsigned char>(c)));
+    const std::string up = UpperAscii(n);
     if (up.size() == 8 && up.substr(2) == "FDSC01") return e.path().string();
   }
   return "";

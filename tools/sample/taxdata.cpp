@@ -7,6 +7,7 @@
 #include <map>
 #include <vector>
 
+#include "lib/system/text.h"
 #include "lib/taxdata/aptables.h"
 #include "lib/taxdata/fields.h"
 #include "lib/taxdata/guidekey.h"
@@ -26,15 +27,14 @@ struct Screen {
 
 // One control-record field, trailing blanks removed.
 std::string Field(const std::string& rec, int n) {
-  std::string v = rec.size() >= static_cast<size_t>(n) * 10 ? rec.substr((n - 1) * 10, 10) : "";
-  while (!v.empty() && v.back() == ' ') v.pop_back();
-  return v;
+  if (rec.size() < static_cast<size_t>(n) * 10) return "";
+  return RTrimBlanks(rec.substr((n - 1) * 10, 10));
 }
 
 // A DOS path of the sample's drives C and F as a host path under ROOT.
 std::string Host(const SampleContext& ctx, const std::string& dos) {
   std::string out = ctx.root + "/" + static_cast<char>(tolower(dos[0]));
-  for (size_t i = 2; i < dos.size(); ++i) out += dos[i] == '\\' ? '/' : static_cast<char>(toupper(dos[i]));
+  for (char c : UpperAscii(dos.size() > 2 ? dos.substr(2) : "")) out += c == '\\' ? '/' : c;
   return out;
 }
 

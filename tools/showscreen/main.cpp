@@ -8,6 +8,7 @@
 
 #include "lib/system/startup.h"
 #include "lib/system/sysctl.h"
+#include "lib/system/text.h"
 #include "lib/taxdata/fields.h"
 #include "lib/taxdata/guidefile.h"
 #include "lib/taxdata/guidekey.h"
@@ -21,11 +22,6 @@ const char* TypeName(int type) {
   if (type == 24) return "number";
   if ((type >= 14 && type <= 33)) return "amount";
   return "text";
-}
-
-std::string Trimmed(const std::string& s) {
-  size_t end = s.find_last_not_of(' ');
-  return end == std::string::npos ? "" : s.substr(0, end + 1);
 }
 
 void PrintFields(const ScreenHeader& h, const std::vector<FieldDef>& fields, int mode) {
@@ -86,7 +82,7 @@ int main(int argc, char** argv) {
 
   printf("Entity %s (federal id %s), state %s\n", SysCtlFld(kFldCurrentEntity).c_str(),
          entityNo.c_str(), state.c_str());
-  printf("Screen %d: %s\n", screenNo, Trimmed(header.title).c_str());
+  printf("Screen %d: %s\n", screenNo, RTrimBlanks(header.title).c_str());
   SetBEGuideScope(1, entityNo, state, 0, 0, 0, "");
   BEGuide guide;
   int shown = 0;
@@ -96,7 +92,7 @@ int main(int argc, char** argv) {
     ++shown;
     printf("\nGuide %d: AP index %d, sub-number %d, sequence %d, type \"%s\", AP value %d\n",
            shown, guide.apIndex, guide.subNo, guide.seqNo, guide.typeCode.c_str(), guide.apValue);
-    printf("  %s / %s\n", Trimmed(guide.apText).c_str(), Trimmed(guide.description).c_str());
+    printf("  %s / %s\n", RTrimBlanks(guide.apText).c_str(), RTrimBlanks(guide.description).c_str());
     PrintFields(header, fields, 0);
     PrintFields(header, fields, 1);
     std::vector<std::string> values;

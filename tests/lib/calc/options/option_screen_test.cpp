@@ -15,6 +15,7 @@
 #include "lib/entitydb/entity_files.h"
 #include "lib/system/startup.h"
 #include "lib/system/sysctl.h"
+#include "lib/system/wiring.h"
 #include "lib/ui/codelist.h"
 #include "lib/ui/screen_output.h"
 #include "platform/keyboard/keyboard.h"
@@ -231,7 +232,7 @@ TEST_F(OptionScreenTest, SingleCalculationWithDivisionsStartsTheDivisionalRun) {
 
 TEST_F(OptionScreenTest, SingleCalculationNeedsTheCoprocessor) {
   Keys("Enter\n");
-  SetCoprocessorChecks({[] { return 1; }, [] { return 0; }});
+  Wire(CoprocessorChecks{[] { return 1; }, [] { return 0; }});
   FlowArray flow{};
   int cur = 0, count = 0;
   std::string options = kFederalDefaultOptions;
@@ -242,13 +243,13 @@ TEST_F(OptionScreenTest, SingleCalculationNeedsTheCoprocessor) {
   Keys("Enter\n");
   EXPECT_EQ(JRRptSel("100", "CA", 0, state), 1);
   EXPECT_EQ(state, kStateDefaultOptions);
-  SetCoprocessorChecks({});
+  Wire(CoprocessorChecks{});
   EXPECT_NE(CoprocessorInstalled(), 0);
   EXPECT_NE(CoprocessorProbe(), 0);
 }
 
 TEST_F(OptionScreenTest, NomathSkipsBothCoprocessorChecks) {
-  SetCoprocessorChecks({[] { return 0; }, [] { return 0; }});
+  Wire(CoprocessorChecks{[] { return 0; }, [] { return 0; }});
   {
     testenv::ScopedEnv nomath("NOMATH", "x");
     EXPECT_EQ(RequireCoprocessor(), 0);
@@ -258,7 +259,7 @@ TEST_F(OptionScreenTest, NomathSkipsBothCoprocessorChecks) {
     Keys("Enter\n");
     EXPECT_EQ(RequireCoprocessor(), 1);
   }
-  SetCoprocessorChecks({});
+  Wire(CoprocessorChecks{});
 }
 
 TEST_F(OptionScreenTest, StateSingleCalculationWritesTheControlFile) {

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "lib/system/guard.h"
 #include "lib/system/sysctl.h"
 #include "lib/system/trace.h"
 #include "lib/system/wiring.h"
@@ -108,6 +109,18 @@ TEST_F(TraceTest, ModuleHandlerAlsoKeepsTheLastRunTimeError) {
   EXPECT_EQ(Trace().LastRunTimeError, 61);
   EXPECT_EQ(Trace().ErrorProcName, "MCRUNNER");
   EXPECT_EQ(lines.at(0), "Error Trace, proc:MCRUNNER 0 61");
+}
+
+TEST_F(TraceTest, ProgramGuardTrapsAnEscapingExceptionAsTheModulesError) {
+  Trace().TraceLevel = 1000;
+  int ran = 0;
+  EXPECT_TRUE(TrappedAtModule("MCLISTER", [&] { ++ran; }));
+  EXPECT_EQ(ran, 1);
+  EXPECT_TRUE(lines.empty());
+  EXPECT_FALSE(TrappedAtModule("MCLISTER", [] { throw 1; }));
+  EXPECT_EQ(Trace().LastRunTimeError, kErrInternal);
+  EXPECT_EQ(Trace().ErrorProcName, "MCLISTER");
+  EXPECT_EQ(lines.at(0), "Error Trace, proc:MCLISTER 0 51");
 }
 
 TEST(TraceText, NumbersCarryALeadingBlankWhenNotNegative) {
