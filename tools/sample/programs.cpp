@@ -20,6 +20,8 @@ constexpr Program kPrograms[] = {
     {"mcrunner", "MCRUNNER.EXE"},
     {"mclister", "MCLISTER.EXE"},
     {"mcdefine", "MCDEFINE.EXE"},
+    {"safekeep", "SAFEKEEP.EXE"},
+    {"mgrsetup", "MGRSETUP.EXE"},
 };
 
 int InstallPrograms(SampleContext& ctx) {
