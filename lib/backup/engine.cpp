@@ -207,6 +207,8 @@ int InsertBkDisk(int volume, const std::string& target) {
       if (volume > 1) {
         std::vector<FindData> found;
         int err = SearchError(FindAllFiles(target + "PNB??" + group, 0, found));
+        // A blank diskette has no backup directory yet: that is no fault of the drive.
+        if (err == basic::kErrPathNotFound) err = 0;
         if (err != 0 && err != basic::kErrDiskNotReady) {
           DriveErrorMessage(err, d);
           status = -1;
