@@ -438,6 +438,13 @@ int BackupFiles(const std::vector<std::string>& fileList, std::string& target,
       status = -1;
       break;
     }
+    if (directory.size() > static_cast<std::size_t>(kBlockDirWidth)) {
+      // The block would name another directory than the file's: the restore would put the
+      // file in the wrong place. The set is not finished.
+      status = basic::kErrBadFileName;
+      ProgramException("Error backing up file", status, TraceName("Backup1File%"));
+      break;
+    }
     std::vector<FindData> found;
     status = FindAllFiles(fileList[i], 0, found);
     for (std::size_t f = 0; f < found.size() && status == 0; ++f) {
