@@ -28,6 +28,7 @@ constexpr std::int32_t kFirstDisketteReserve = 47104;
 constexpr std::int32_t kLeastFree = 45056;
 constexpr int kToolCopyBuffer = 4096;
 constexpr char kEscChar = 27;
+constexpr std::int64_t kChunksPerCall = 32;
 
 std::string NameField(std::string name) {
   name.resize(kBlockNameWidth, ' ');
@@ -324,7 +325,11 @@ int Backup1File(FileBlock& block, int inFile, int& volume, const std::string& ta
     bool shortRead = false;
     while (status == 0 && written < length && done + written < length &&
            free - written - reserve - kSafetyBytes >= 0) {
-      std::int64_t want = std::min<std::int64_t>(kBackupChunk, length - done - written);
+      // Whole chunks go several at a time where the space measured allows each of them (the
+      // piece still ends between chunks); fewer calls, the same bytes.
+      std::int64_t room = (free - written - reserve - kSafetyBytes) / kBackupChunk + 1;
+      std::int64_t want = std::min<std::int64_t>(std::min<std::int64_t>(room, kChunksPerCall) * kBackupChunk,
+                                                 length - done - written);
       buffer.assign(static_cast<std::size_t>(want), '\0');
       long got = 0;
       status = basic::Get(inFile, 0, buffer, &got);
