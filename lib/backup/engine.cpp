@@ -481,7 +481,9 @@ int BackupFiles(const std::vector<std::string>& fileList, std::string& target,
       }
       if (status == 0 && EscWaiting() && AskYesNo("Abort Backup?", "YN", "N") == "Y") status = -1;
     }
-    if (status == kStatusNoMoreFiles || status == 1000 + dos::kDosFileNotFound) status = 0;
+    // Nothing matching a pattern ends the entry; a listed file that is gone stops the run (a
+    // set without a file it lists is no set).
+    if (status == kStatusNoMoreFiles) status = 0;
   }
   if (!e.copyDir.empty()) {
     dos::RemoveDir(e.copyDir.substr(0, e.copyDir.size() - 1));

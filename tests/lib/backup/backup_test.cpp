@@ -176,4 +176,39 @@ TEST_F(BackupEngineTest, ABlockClaimsTheBytesTheFileHasWhenItIsCopied) {
   EXPECT_EQ(written.complete, -1);
 }
 
+TEST_F(BackupEngineTest, AnEmptyFileAndRestoreFilAreListedButGetNoBlock) {
+  ui.WriteControlFile({{4, "ABC"}});
+  ui.SetKeys("Enter Enter");  // the estimate, the drive
+  std::string data = ui.drives().c() + "/DATA/";
+  testenv::WriteFile(data + "A.DAT", "twelve bytes");
+  testenv::WriteFile(data + "RESTORE.FIL", "not archived");
+  testenv::WriteFile(data + "EMPTY.DAT", "");
+  std::vector<std::string> list = {"C:\\DATA\\A.DAT", "C:\\DATA\\EMPTY.DAT", "C:\\DATA\\RESTORE.FIL"};
+  std::string target = "c:\\vornex\\backup";
+  ASSERT_EQ(BackupFiles(list, target, BackupTitle("ABC", "YNNNNNNNNN"), 0), 0);
+  EXPECT_EQ(target, "C:\\VORNEX\\BACKUP\\");
+  std::string set = ui.drives().c() + "/VORNEX/BACKUP/";
+  std::string vol = testenv::ReadFile(set + "PNB01ABC");
+  ASSERT_EQ(vol.size(), 67u + 12);
+  EXPECT_EQ(vol.substr(44, 13), "A.DAT        ");
+  EXPECT_EQ(testenv::ReadFile(set + "PNBCKABC.LST"),
+            " 3\r\nC:\\DATA\\A.DAT\r\nC:\\DATA\\EMPTY.DAT\r\nC:\\DATA\\RESTORE.FIL\r\n");
+  BackupControlRecord ctl;
+  ASSERT_TRUE(UnpackControlRecord(testenv::ReadFile(set + "PNBCKABC.CTL"), ctl));
+  EXPECT_EQ(ctl.files, 1);
+  EXPECT_EQ(ctl.bytes, 12);
+  EXPECT_EQ(ctl.volumes, 1);
+}
+
+TEST_F(BackupEngineTest, AListedFileThatIsGoneStopsTheRunWithoutAControlFile) {
+  ui.WriteControlFile({{4, "ABC"}});
+  ui.SetKeys("Enter Enter");
+  testenv::WriteFile(ui.drives().c() + "/DATA/A.DAT", "here");
+  std::vector<std::string> list = {"C:\\DATA\\A.DAT", "C:\\DATA\\GONE.DAT"};
+  std::string target = "C:\\VORNEX\\BACKUP\\";
+  EXPECT_EQ(BackupFiles(list, target, "T", 0), 1002);
+  EXPECT_FALSE(fs::exists(ui.drives().c() + "/VORNEX/BACKUP/PNBCKABC.CTL"));
+  EXPECT_FALSE(fs::exists(ui.drives().c() + "/VORNEX/BACKUP/PNBCKABC.LST"));
+}
+
 }  // namespace
