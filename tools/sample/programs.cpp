@@ -25,6 +25,8 @@ constexpr Program kPrograms[] = {
     {"expascii", "EXPASCII.EXE"},
     {"rolldivs", "ROLLDIVS.EXE"},
     {"structed", "STRUCTED.EXE"},
+    {"safekeep", "SAFEKEEP.EXE"},
+    {"mgrsetup", "MGRSETUP.EXE"},
 };
 
 int InstallPrograms(SampleContext& ctx) {
