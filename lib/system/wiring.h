@@ -21,6 +21,8 @@
 //                                                                         else the line is dropped
 //   diagnostic screen    DiagnosticHooks (lib/ui/screen_output.h)         lib/ui/diagscreen wires
 //                                                                         itself when linked
+//   record-manager open  BtrieveHooks (lib/system/btrieve.h): openVariant  the standard open
+//                        (kBtvOpenInstallTool for SETUPMOD's wrapper)
 //   module resets        a static StartupReset in the module's .cpp       -
 //
 // A program:

@@ -21,6 +21,7 @@ constexpr Program kPrograms[] = {
     {"mclister", "MCLISTER.EXE"},
     {"mcdefine", "MCDEFINE.EXE"},
     {"impascii", "IMPASCII.EXE"},
+    {"setupmod", "SETUPMOD.EXE"},
 };
 
 int InstallPrograms(SampleContext& ctx) {
