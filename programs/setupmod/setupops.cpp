@@ -1,5 +1,6 @@
 #include "programs/setupmod/setupops.h"
 
+#include <cstdio>
 #include <vector>
 
 #include "lib/system/dosfile.h"
@@ -95,6 +96,16 @@ int ReplaceLines(const std::string& name, const std::vector<std::string>& lines)
   return err ? basic::ErrorFromDos(err) : 0;
 }
 
+// A message box of a bad command line, also on standard error: the installer runs the tool
+// unattended and may have no screen to read it from.
+void CommandLineMessage(const std::string& text) {
+  std::string plain = text;
+  for (char& c : plain)
+    if (c == '|') c = '\n';
+  std::fprintf(stderr, "%s\n", plain.c_str());
+  ShowMessage(text);
+}
+
 int DeleteIfThere(const std::string& name) {
   if (!basic::FileExists(name)) return 0;
   return basic::Kill(name);
@@ -112,8 +123,8 @@ int DoAttribs(const std::string& op, const std::string& fileSpec) {
   Enter("DoAttribs");
   int which = op == "+R" ? 1 : op == "-H" ? 2 : op == "+H" ? 3 : 0;
   int status = FindFirst(fileSpec, kAttrHiddenBit);
-  if (status == 1002 || status == 1018) {
-    status = kDosFileNotFound;  // no file matches
+  if (status == 1002 || status == 1003 || status == 1018) {
+    status = kDosFileNotFound;  // no file matches (its folder may be missing too)
   } else {
     status = SetRAttrs(fileSpec, which);
   }
@@ -381,7 +392,7 @@ int RunSetupCommand(const std::string& rawLine) {
   const std::string op = item(1);
   const bool attribOp = !op.empty() && (op[0] == '+' || op[0] == '-');
   if (!fits || items.size() < 2 || (!attribOp && items.size() < 4)) {
-    ShowMessage("Invalid command line passed|" + rawLine);
+    CommandLineMessage("Invalid command line passed|" + rawLine);
     return kSetupBadCommandLine;
   }
   std::string dir = item(2);
@@ -404,7 +415,7 @@ int RunSetupCommand(const std::string& rawLine) {
     rc = DoAttribs(op, item(2));
     if (rc == kDosFileNotFound) rc = 0;
   } else {
-    ShowMessage(std::string(kSetupTraceName) + ": Invalid operation code:'" + op + "'|" + rawLine);
+    CommandLineMessage(std::string(kSetupTraceName) + ": Invalid operation code:'" + op + "'|" + rawLine);
     rc = kSetupBadCommandLine;
   }
   if (Trace().TraceLevel >= kTraceErrors) StatusMessage("Exiting proc:" + std::string(kSetupTraceName) + NumText(rc));
