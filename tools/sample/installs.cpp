@@ -1,6 +1,6 @@
-// The installed managers of the sample: the installation log, each manager's directory with its
-// installed files, master control file and module registration list, and the checksum lists,
-// made by running SUMCHECK over the files (data/installs.txt).
+// The installed managers of the sample (those of the installation log): each manager's
+// directory with its installed files, master control file and module registration list, and
+// the checksum lists, made by running SUMCHECK over the files (data/installs.txt).
 #include <cstdio>
 #include <filesystem>
 #include <map>
@@ -9,8 +9,6 @@
 
 namespace {
 
-constexpr size_t kLogLocation = 65;
-constexpr size_t kLogCommand = 20;
 constexpr int kFields = 300;
 constexpr size_t kWidth = 10;
 
@@ -18,9 +16,10 @@ struct Manager {
   std::string code, listCode, dir, second;
 };
 
-std::string HostOf(const SampleContext& ctx, const std::string& dirOnC) {
-  std::string h = ctx.root + "/c/";
-  for (char ch : dirOnC) h += ch == '\\' ? '/' : ch;
+// A DOS directory (C:\DIR or F:\DIR) on the host.
+std::string HostOf(const SampleContext& ctx, const std::string& dos) {
+  std::string h = ctx.root + (dos.substr(0, 1) == "F" ? "/f" : "/c");
+  for (char ch : dos.substr(2)) h += ch == '\\' ? '/' : ch;
   return h;
 }
 
@@ -36,9 +35,10 @@ void SetField(std::string& rec, int n, const std::string& v) {
   rec.replace(static_cast<size_t>(n - 1) * kWidth, kWidth, SampleFit(v, kWidth));
 }
 
-// The list line SUMCHECK prints for a file (path from the root of drive C).
-int ListLine(const SampleContext& ctx, const std::string& path, std::string& line) {
-  const std::string cmd = "cd '" + ctx.root + "/c' && KELBRY_DRIVES='C=" + ctx.root + "/c;F=" +
+// The list line SUMCHECK prints for a file (path from the root of the drive of dos).
+int ListLine(const SampleContext& ctx, const std::string& dos, const std::string& path,
+             std::string& line) {
+  const std::string cmd = "cd '" + HostOf(ctx, dos.substr(0, 2) + "\\") + "' && KELBRY_DRIVES='C=" + ctx.root + "/c;F=" +
                           ctx.root + "/f,remote' '" + ctx.binDir + "/sumcheck' '" + path + "'";
   FILE* p = popen(cmd.c_str(), "r");
   if (!p) return 1;
@@ -60,15 +60,11 @@ int BuildInstalls(SampleContext& ctx) {
   std::vector<Manager> managers;
   std::map<std::string, std::string> lists;  // list host path -> its lines
   std::map<std::string, std::string> regs;   // manager code -> registration lines
-  std::string log;
   for (const auto& line : lines) {
     auto f = SampleSplit(line);
-    if (f[0] == "manager" && f.size() == 6) {
+    if (f[0] == "manager" && f.size() == 5 && f[3].size() > 2 && f[3][1] == ':') {
       Manager m{f[1], f[2], f[3], f[4]};
       managers.push_back(m);
-      std::string loc = "C:\\" + m.dir + "\\";
-      log += m.code + SampleFit(loc, kLogLocation) + "94" + SampleFit(f[5], kLogCommand) +
-             SampleFit("", 4) + std::string(12, '*') + "\r\n";
       std::string rec(kFields * kWidth, ' ');
       SetField(rec, 7, "94");
       SetField(rec, 50, "VORNEX");
@@ -82,10 +78,10 @@ int BuildInstalls(SampleContext& ctx) {
         if (x.code == f[1]) m = &x;
       if (!m || f[3].size() != 12 || (f[2] != "R" && f[2] != "L") || (f[2] == "L" && m->second.empty()))
         return SampleFail("installs.txt", line, "unknown manager, location or a name not of 12 characters");
-      const std::string dir = f[2] == "R" ? m->dir : std::string("VORNEX") + m->second;
+      const std::string dir = f[2] == "R" ? m->dir : std::string("C:\\VORNEX") + m->second;
       if (int rc = SampleWrite(HostOf(ctx, dir) + "/" + f[3], Content(f[3], std::stoul(f[4])))) return rc;
       std::string out;
-      if (int rc = ListLine(ctx, "\\" + dir + "\\" + f[3], out)) return rc;
+      if (int rc = ListLine(ctx, dir, dir.substr(2) + "\\" + f[3], out)) return rc;
       lists[HostOf(ctx, dir) + "/" + m->listCode + "FD" + f[2] + "CRC"] += out + "\r\n";
     } else if (f[0] == "reg" && f.size() == 3) {
       regs[f[1]] += f[2] + "\r\n";
@@ -97,7 +93,7 @@ int BuildInstalls(SampleContext& ctx) {
     if (int rc = SampleWrite(path, text + "0\r\n")) return rc;
   for (const auto& [code, text] : regs)
     if (int rc = SampleWrite(ctx.root + "/c/VORNEX/" + code + "AX9100", text)) return rc;
-  return SampleWrite(ctx.root + "/f/QV/INSTALL.LOG", log);
+  return 0;
 }
 
 }  // namespace

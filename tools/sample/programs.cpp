@@ -22,6 +22,8 @@ constexpr Program kPrograms[] = {
     {"mcdefine", "MCDEFINE.EXE"},
     {"impascii", "IMPASCII.EXE"},
     {"setupmod", "SETUPMOD.EXE"},
+    {"safekeep", "SAFEKEEP.EXE"},
+    {"mgrsetup", "MGRSETUP.EXE"},
 };
 
 int InstallPrograms(SampleContext& ctx) {

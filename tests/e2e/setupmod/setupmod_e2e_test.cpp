@@ -32,7 +32,7 @@ class SetupMod : public ::testing::Test {
     std::string out;
     ASSERT_EQ(testenv::BuildSample(root_, &out), 0) << out;
   }
-  std::string hn() const { return root_ + "/c/VORNEX/HNPROG/"; }
+  std::string hn() const { return root_ + "/c/VORNEX/HN/"; }
   std::string Master() const { return ReadFile(hn() + "HNFDSCTL"); }
   static std::string Field(const std::string& rec, int n) { return rec.substr((n - 1) * 10, 10); }
   static void SetField(std::string& rec, int n, const std::string& v) {
@@ -76,11 +76,11 @@ TEST_F(SetupMod, BadCommandLinesEndWith99AndTheirMessageAndChangeNothing) {
       {"+R", invalid},
       {"", invalid},
       {",,,", invalid},
-      {"I,C:\\VORNEX\\HNPROG", invalid},
-      {"I,C:\\VORNEX\\HNPROG,,,HN", invalid},
-      {"I,C:\\VORNEX\\HNPROG,HN,FD,R,P,Y,1,2,3,4", invalid},
-      {"I,C:\\VORNEX\\HNPROG,HN," + std::string(120, 'X'), invalid},
-      {"Q,C:\\VORNEX\\HNPROG,HN,FD", "SETUPMOD: Invalid operation code:'Q'"},
+      {"I,C:\\VORNEX\\HN", invalid},
+      {"I,C:\\VORNEX\\HN,,,HN", invalid},
+      {"I,C:\\VORNEX\\HN,HN,FD,R,P,Y,1,2,3,4", invalid},
+      {"I,C:\\VORNEX\\HN,HN," + std::string(120, 'X'), invalid},
+      {"Q,C:\\VORNEX\\HN,HN,FD", "SETUPMOD: Invalid operation code:'Q'"},
       {"i,c:\\vornex\\hnprog,hn,fd,r,p,y,x", ""},  // upper-cased: a valid line
   };
   const auto before = Files();
@@ -91,8 +91,8 @@ TEST_F(SetupMod, BadCommandLinesEndWith99AndTheirMessageAndChangeNothing) {
     EXPECT_EQ(Files(), before) << c.line;
   }
   // The command line shows on the box's second line as it was given.
-  Setup("Q,C:\\VORNEX\\HNPROG,hn,FD");
-  EXPECT_NE(out_.find("Q,C:\\VORNEX\\HNPROG,hn,FD"), std::string::npos) << out_;
+  Setup("Q,C:\\VORNEX\\HN,hn,FD");
+  EXPECT_NE(out_.find("Q,C:\\VORNEX\\HN,hn,FD"), std::string::npos) << out_;
 }
 
 TEST_F(SetupMod, RegisteringTheFederalPartSetsTheDrivesOfTheMasterFile) {
@@ -101,7 +101,7 @@ TEST_F(SetupMod, RegisteringTheFederalPartSetsTheDrivesOfTheMasterFile) {
     SetField(want, 19, flag == "Y" ? "100" : "000");
     SetField(want, 55, " ");
     for (int n : {52, 58, 61, 64, 67, 74, 77, 80, 83, 86, 89, 92, 95}) SetField(want, n, "C");
-    EXPECT_EQ(Setup("I,C:\\VORNEX\\HNPROG,HN,FD,R,P" + (flag.empty() ? "" : "," + flag)), 0) << out_;
+    EXPECT_EQ(Setup("I,C:\\VORNEX\\HN,HN,FD,R,P" + (flag.empty() ? "" : "," + flag)), 0) << out_;
     EXPECT_EQ(Master(), want) << flag;
   }
 }
@@ -116,26 +116,26 @@ TEST_F(SetupMod, StatesAndModulesAreRegisteredOnceAndRemovedOnce) {
   want.replace(6, 2, "CA");
   want.replace(126, 20, Pad("California", 20));
   for (int run = 0; run < 2; ++run) {
-    EXPECT_EQ(Setup("I,C:\\VORNEX\\HNPROG\\,HN,CA,R,P"), 0) << out_;
+    EXPECT_EQ(Setup("I,C:\\VORNEX\\HN\\,HN,CA,R,P"), 0) << out_;
     EXPECT_EQ(ReadFile(dc), want) << run;
   }
-  EXPECT_EQ(Setup("I,C:\\VORNEX\\HNPROG,HN,AL,R,P"), 0);
+  EXPECT_EQ(Setup("I,C:\\VORNEX\\HN,HN,AL,R,P"), 0);
   std::string withAl = std::string(1326, ' ');
   withAl.replace(6, 4, "ALCA");
   withAl.replace(126, 40, Pad("Alabama", 20) + Pad("California", 20));
   EXPECT_EQ(ReadFile(dc), withAl);
 
   for (int run = 0; run < 2; ++run) {
-    EXPECT_EQ(Setup("I,C:\\VORNEX\\HNPROG,HN,FD15,R,P"), 0);
+    EXPECT_EQ(Setup("I,C:\\VORNEX\\HN,HN,FD15,R,P"), 0);
     EXPECT_EQ(ReadFile(dc), withAl + "FD15" + Pad("Vorne Export Module", 35)) << run;
   }
   // An id in neither table is refused: the exception screen, 95, the file unchanged.
-  EXPECT_EQ(Setup("I,C:\\VORNEX\\HNPROG,HN,ZZ,R,P"), 95);
+  EXPECT_EQ(Setup("I,C:\\VORNEX\\HN,HN,ZZ,R,P"), 95);
   EXPECT_NE(Screen().find("Error updating DC List:ZZ 61"), std::string::npos) << Screen();
   EXPECT_EQ(ReadFile(dc), withAl + "FD15" + Pad("Vorne Export Module", 35));
 
   for (int run = 0; run < 2; ++run) {
-    EXPECT_EQ(Setup("U,C:\\VORNEX\\HNPROG,HN,CA"), 0);
+    EXPECT_EQ(Setup("U,C:\\VORNEX\\HN,HN,CA"), 0);
     std::string noCa = std::string(1326, ' ');
     noCa.replace(6, 2, "AL");
     noCa.replace(126, 20, Pad("Alabama", 20));
@@ -143,15 +143,15 @@ TEST_F(SetupMod, StatesAndModulesAreRegisteredOnceAndRemovedOnce) {
     EXPECT_EQ(ReadFile(regList),
               "000002HNNY  New York state module\r\n000003HNFD15Export module\r\n") << run;
   }
-  EXPECT_EQ(Setup("U,C:\\VORNEX\\HNPROG,HN,FD15"), 0);
+  EXPECT_EQ(Setup("U,C:\\VORNEX\\HN,HN,FD15"), 0);
   EXPECT_EQ(ReadFile(dc).size(), 1326u);
   EXPECT_EQ(ReadFile(regList), "000002HNNY  New York state module\r\n");
   EXPECT_NE(regBefore, ReadFile(regList));
   EXPECT_FALSE(fs::exists(root_ + "/c/VORNEX/HNAX9100.TMP"));
   // Uninstalling from a manager that has no list file: the exception screen; "U" always ends
   // with 0.
-  EXPECT_EQ(Setup("U,C:\\VORNEX\\JRPROG,JR,CA"), 0);
-  EXPECT_NE(Screen().find("Error Opening C:\\VORNEX\\JRPROG\\JRFDDC94"), std::string::npos) << Screen();
+  EXPECT_EQ(Setup("U,C:\\VORNEX\\JR,JR,CA"), 0);
+  EXPECT_NE(Screen().find("Error Opening C:\\VORNEX\\JR\\JRFDDC94"), std::string::npos) << Screen();
 }
 
 TEST_F(SetupMod, AReleaseUpdateCarriesTheNewSettingsAndMergesTheChecksumList) {
@@ -166,10 +166,10 @@ TEST_F(SetupMod, AReleaseUpdateCarriesTheNewSettingsAndMergesTheChecksumList) {
   WriteFile(hn() + "HNFDSCTL", tl);
   const std::string oldList = ReadFile(hn() + "HNFDRCRC");
   const std::string update =
-      "\\VORNEX\\HNPROG\\HNFORMS1.DAT 12 34 0000002048\r\n\\VORNEX\\HNPROG\\HNNEWONE.DAT 56 78 0000000010\r\n0\r\n";
+      "\\VORNEX\\HN\\HNFORMS1.DAT 12 34 0000002048\r\n\\VORNEX\\HN\\HNNEWONE.DAT 56 78 0000000010\r\n0\r\n";
   WriteFile(hn() + "HNWKRCRC", update);
 
-  ASSERT_EQ(Setup("I,C:\\VORNEX\\HNPROG,HN,FD15,U,P"), 0) << out_;
+  ASSERT_EQ(Setup("I,C:\\VORNEX\\HN,HN,FD15,U,P"), 0) << out_;
   std::string want = tl;
   for (int n : {1, 5, 11, 13, 127, 16, 140, 149}) SetField(want, n, "NEW" + std::to_string(n));
   for (int n = 141; n <= 148; ++n) SetField(want, n, "");
@@ -177,10 +177,10 @@ TEST_F(SetupMod, AReleaseUpdateCarriesTheNewSettingsAndMergesTheChecksumList) {
   SetField(want, 131, "ABXDEFGHIJ");
   EXPECT_EQ(Master(), want);
   EXPECT_EQ(ReadFile(hn() + "HNFDRCRC"),
-            "\\VORNEX\\HNPROG\\HNFORMS1.DAT 12 34 0000002048\r\n"
-            "\\VORNEX\\HNPROG\\HNNEWONE.DAT 56 78 0000000010\r\n" +
-                oldList.substr(0, oldList.find("\\VORNEX\\HNPROG\\HNFORMS1")) +
-                oldList.substr(oldList.find("\\VORNEX\\HNPROG\\HNRATES1")));
+            "\\VORNEX\\HN\\HNFORMS1.DAT 12 34 0000002048\r\n"
+            "\\VORNEX\\HN\\HNNEWONE.DAT 56 78 0000000010\r\n" +
+                oldList.substr(0, oldList.find("\\VORNEX\\HN\\HNFORMS1")) +
+                oldList.substr(oldList.find("\\VORNEX\\HN\\HNRATES1")));
   EXPECT_FALSE(fs::exists(hn() + "HNWKRCRC"));
   // The module went into the list file named by the new suffix.
   EXPECT_EQ(ReadFile(hn() + "HNFDDCNE").substr(1326), "FD15" + Pad("Vorne Export Module", 35));
@@ -188,7 +188,7 @@ TEST_F(SetupMod, AReleaseUpdateCarriesTheNewSettingsAndMergesTheChecksumList) {
   // Without an update control file the values carried are blank; 131-138 stay.
   fs::remove(hn() + "HNFDSCNW");
   const std::string merged = ReadFile(hn() + "HNFDRCRC");
-  ASSERT_EQ(Setup("I,C:\\VORNEX\\HNPROG,HN,FD00,UTL,P"), 0);
+  ASSERT_EQ(Setup("I,C:\\VORNEX\\HN,HN,FD00,UTL,P"), 0);
   for (int n : {1, 5, 7, 11, 13, 127, 16, 140, 149}) SetField(want, n, "");
   EXPECT_EQ(Master(), want);
   EXPECT_EQ(ReadFile(hn() + "HNFDRCRC"), merged);
@@ -196,33 +196,33 @@ TEST_F(SetupMod, AReleaseUpdateCarriesTheNewSettingsAndMergesTheChecksumList) {
 
 TEST_F(SetupMod, TheMergeOperationAndItsMissingUpdate) {
   const std::string list = ReadFile(hn() + "HNFDRCRC");
-  EXPECT_EQ(Setup("C,C:\\VORNEX\\HNPROG,HN,FD,X,P"), 0);
+  EXPECT_EQ(Setup("C,C:\\VORNEX\\HN,HN,FD,X,P"), 0);
   EXPECT_EQ(ReadFile(hn() + "HNFDRCRC"), list);
   WriteFile(hn() + "HNWKLCRC", "\\VORNEX\\HNLOCL\\HNLOCAL1.DAT 00 00 0000000500\r\n0\r\n");
-  const std::string local = root_ + "/c/VORNEX/HNPROG/HNFDLCRC";
+  const std::string local = root_ + "/c/VORNEX/HN/HNFDLCRC";
   WriteFile(local, "\\VORNEX\\HNLOCL\\HNLOCAL1.DAT 11 11 0000000500\r\n\\VORNEX\\HNLOCL\\OTHER.DAT 22 22\r\n0\r\n");
-  EXPECT_EQ(Setup("C,C:\\VORNEX\\HNPROG,HN,FD,X,L"), 0);
+  EXPECT_EQ(Setup("C,C:\\VORNEX\\HN,HN,FD,X,L"), 0);
   EXPECT_EQ(ReadFile(local),
             "\\VORNEX\\HNLOCL\\HNLOCAL1.DAT 00 00 0000000500\r\n\\VORNEX\\HNLOCL\\OTHER.DAT 22 22\r\n0\r\n");
   EXPECT_FALSE(fs::exists(hn() + "HNWKLCRC"));
 }
 
 TEST_F(SetupMod, DriveQueriesAndTheirStore) {
-  EXPECT_EQ(Setup("G,C:\\VORNEX\\HNPROG,HN,X,67"), 3);
-  EXPECT_EQ(Setup("I,C:\\VORNEX\\HNPROG,HN,FD,U,L"), 3);
-  for (const char* bad : {"0", "ABC", "-4"}) EXPECT_EQ(Setup(std::string("G,C:\\VORNEX\\HNPROG,HN,X,") + bad), 95);
+  EXPECT_EQ(Setup("G,C:\\VORNEX\\HN,HN,X,67"), 3);
+  EXPECT_EQ(Setup("I,C:\\VORNEX\\HN,HN,FD,U,L"), 3);
+  for (const char* bad : {"0", "ABC", "-4"}) EXPECT_EQ(Setup(std::string("G,C:\\VORNEX\\HN,HN,X,") + bad), 95);
   EXPECT_EQ(Setup("G,C:\\VORNEX\\NOWHERE,HN,X,67"), 95);
   EXPECT_EQ(Setup("S,C:\\VORNEX\\NOWHERE,HN,X,67,D"), 0);
   EXPECT_FALSE(fs::exists(root_ + "/c/VORNEX/NOWHERE"));
 
   std::string want = Master();
   SetField(want, 67, "D");
-  EXPECT_EQ(Setup("S,C:\\VORNEX\\HNPROG,HN,X,67,D"), 0);
+  EXPECT_EQ(Setup("S,C:\\VORNEX\\HN,HN,X,67,D"), 0);
   EXPECT_EQ(Master(), want);
-  EXPECT_EQ(Setup("G,C:\\VORNEX\\HNPROG,HN,X,67"), 4);
-  EXPECT_EQ(Setup("S,C:\\VORNEX\\HNPROG,HN,X,67, "), 0);
-  EXPECT_EQ(Setup("I,C:\\VORNEX\\HNPROG,HN,FD,U,L"), 224);
-  EXPECT_EQ(Setup("G,C:\\VORNEX\\HNPROG,HN,X,67"), 224);
+  EXPECT_EQ(Setup("G,C:\\VORNEX\\HN,HN,X,67"), 4);
+  EXPECT_EQ(Setup("S,C:\\VORNEX\\HN,HN,X,67, "), 0);
+  EXPECT_EQ(Setup("I,C:\\VORNEX\\HN,HN,FD,U,L"), 224);
+  EXPECT_EQ(Setup("G,C:\\VORNEX\\HN,HN,X,67"), 224);
 }
 
 TEST_F(SetupMod, AttributesOnEveryMatchingFile) {
@@ -234,21 +234,21 @@ TEST_F(SetupMod, AttributesOnEveryMatchingFile) {
     char b = 0;
     return ::getxattr((hn() + f).c_str(), "user.dos.attrib", &b, 1) == 1 && (b & 2);
   };
-  EXPECT_EQ(Setup("+R,C:\\VORNEX\\HNPROG\\*.DAT"), 0);
+  EXPECT_EQ(Setup("+R,C:\\VORNEX\\HN\\*.DAT"), 0);
   EXPECT_FALSE(writable("HNFORMS1.DAT"));
   EXPECT_FALSE(writable("HNRATES1.DAT"));
   EXPECT_TRUE(writable("HNCALC01.EXE"));
-  EXPECT_EQ(Setup("-R,C:\\VORNEX\\HNPROG\\*.DAT"), 0);
+  EXPECT_EQ(Setup("-R,C:\\VORNEX\\HN\\*.DAT"), 0);
   EXPECT_TRUE(writable("HNFORMS1.DAT"));
-  EXPECT_EQ(Setup("-R,C:\\VORNEX\\HNPROG\\NONE.XXX"), 0);
+  EXPECT_EQ(Setup("-R,C:\\VORNEX\\HN\\NONE.XXX"), 0);
   EXPECT_EQ(Setup("+R,C:\\VORNEX\\NOWHERE\\NONE.XXX"), 0);
-  if (Setup("+H,C:\\VORNEX\\HNPROG\\HNCALC01.EXE") == 0 && hidden("HNCALC01.EXE")) {
-    EXPECT_EQ(Setup("-H,C:\\VORNEX\\HNPROG\\HNCALC01.EXE"), 0);
+  if (Setup("+H,C:\\VORNEX\\HN\\HNCALC01.EXE") == 0 && hidden("HNCALC01.EXE")) {
+    EXPECT_EQ(Setup("-H,C:\\VORNEX\\HN\\HNCALC01.EXE"), 0);
     EXPECT_FALSE(hidden("HNCALC01.EXE"));
   }
   // A registration keeps working on a read-only master file: the tool clears it first.
-  ASSERT_EQ(Setup("+R,C:\\VORNEX\\HNPROG\\HNFDSCTL"), 0);
-  EXPECT_EQ(Setup("I,C:\\VORNEX\\HNPROG,HN,FD,R,P,Y"), 0);
+  ASSERT_EQ(Setup("+R,C:\\VORNEX\\HN\\HNFDSCTL"), 0);
+  EXPECT_EQ(Setup("I,C:\\VORNEX\\HN,HN,FD,R,P,Y"), 0);
   EXPECT_EQ(Field(Master(), 19), Pad("100", 10));
 }
 
@@ -256,11 +256,11 @@ TEST_F(SetupMod, AttributesOnEveryMatchingFile) {
 // exit code of its own (never a signal), and the other managers' files stay as they were.
 TEST_F(SetupMod, FuzzedCommandLinesEndWithAnExitCode) {
   const std::string pieces[] = {"I", "U", "C", "G", "S", "+R", "-R", "+H", "-H", "Q",
-                                "C:\\VORNEX\\HNPROG", "HN", "FD", "CA", "FD15", "R", "P",
+                                "C:\\VORNEX\\HN", "HN", "FD", "CA", "FD15", "R", "P",
                                 "L", "Y", "UTL", "67", "", "C:\\..\\..", "*", "\\", "X\"Y"};
   const auto jr = [&] {
     std::map<std::string, std::string> m;
-    for (const auto& e : fs::recursive_directory_iterator(root_ + "/c/VORNEX/JRPROG"))
+    for (const auto& e : fs::recursive_directory_iterator(root_ + "/c/VORNEX/JR"))
       m[e.path().string()] = ReadFile(e.path().string());
     return m;
   };
