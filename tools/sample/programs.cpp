@@ -24,6 +24,7 @@ constexpr Program kPrograms[] = {
     {"setupmod", "SETUPMOD.EXE"},
     {"safekeep", "SAFEKEEP.EXE"},
     {"mgrsetup", "MGRSETUP.EXE"},
+    {"diagnose", "DIAGNOSE.EXE"},
 };
 
 int InstallPrograms(SampleContext& ctx) {
