@@ -126,6 +126,14 @@ TEST_F(Diagnose, UpKeepsTheLinesOfFilesThatExist) {
   EXPECT_FALSE(fs::exists(c() + "VORNEX/JWPROG/NOLIST.TMP"));
 }
 
+TEST_F(Diagnose, WithoutAnInstallationLogNothingIsChecked) {
+  WriteFile(dir_.path() + "/nokeys", "");
+  fs::remove(root_ + "/f/QV/INSTALL.LOG");
+  ASSERT_EQ(Run(""), 0);
+  EXPECT_FALSE(HaveResults());
+  EXPECT_NE(out_.find("Good 0 Bad 0 Missing 0"), std::string::npos) << out_;
+}
+
 TEST_F(Diagnose, DamagedLogLinesNeverReachTheBatchFile) {
   WriteFile(dir_.path() + "/nokeys", "");
   auto line = [](const std::string& code, const std::string& loc) {

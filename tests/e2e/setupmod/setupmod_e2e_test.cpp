@@ -205,6 +205,16 @@ TEST_F(SetupMod, TheMergeOperationAndItsMissingUpdate) {
   EXPECT_EQ(ReadFile(local),
             "\\VORNEX\\HNLOCL\\HNLOCAL1.DAT 00 00 0000000500\r\n\\VORNEX\\HNLOCL\\OTHER.DAT 22 22\r\n0\r\n");
   EXPECT_FALSE(fs::exists(hn() + "HNWKLCRC"));
+
+  // A list of more lines than its length gives room for: refused, both files as they were.
+  std::string many;
+  for (int i = 0; i < 2000; ++i) many += "A 1\r\n";
+  WriteFile(local, many);
+  WriteFile(hn() + "HNWKLCRC", "A 2\r\n0\r\n");
+  EXPECT_EQ(Setup("C,C:\\VORNEX\\HN,HN,FD,X,L"), 0);
+  EXPECT_NE(Screen().find("Error closing/reading CRC file for update"), std::string::npos) << Screen();
+  EXPECT_EQ(ReadFile(local), many);
+  EXPECT_EQ(ReadFile(hn() + "HNWKLCRC"), "A 2\r\n0\r\n");
 }
 
 TEST_F(SetupMod, DriveQueriesAndTheirStore) {
