@@ -11,6 +11,7 @@
 #include "lib/system/sysctl.h"
 #include "lib/system/text.h"
 #include "lib/system/trace.h"
+#include "lib/system/wiring.h"
 #include "platform/recmgr/recmgr.h"
 
 namespace {
@@ -93,6 +94,8 @@ int OpenMode(const std::string& key, int keyNum) {
     }
   } else if (keyNum == -1 && bio == "RR") {
     keyNum = 0;
+  } else if (keyNum == kOpenNormalPlain && Wired<BtrieveHooks>().openVariant == kBtvOpenInstallTool) {
+    keyNum = kOpenNormal;
   }
   return keyNum;
 }
@@ -127,7 +130,11 @@ int BtrieveFar(int op, int& slot, void* data, int& dataLen, std::string& key, in
   int status = 0;
   bool call = true;
 
-  if (isOpen) {
+  const bool installTool = Wired<BtrieveHooks>().openVariant == kBtvOpenInstallTool;
+  if (isOpen && installTool && slot != 0) {
+    // The install tool's wrapper takes a slot given on an open as the file already open there.
+    call = false;
+  } else if (isOpen) {
     for (int i = kBtvSlots; i >= 1; --i) {
       if (s.slots[i].fileName == key) {
         slot = i;  // the same name shares one slot and one open

@@ -41,6 +41,16 @@ constexpr int kOpenAccelerated = -1;
 constexpr int kOpenReadOnly = -2;
 constexpr int kOpenVerify = -3;
 constexpr int kOpenExclusive = -4;
+// The install tool's variant only: a normal open without the drive and BIO rules.
+constexpr int kOpenNormalPlain = -10;
+
+// Which open the wrapper makes (wired through lib/system/wiring.h; default the standard one).
+// The install tool's variant takes a slot given on an open as the file already open there
+// (status 0, no call), looks a name up only when no slot is given, and knows kOpenNormalPlain.
+enum BtrieveOpenVariant { kBtvOpenStandard = 0, kBtvOpenInstallTool = 1 };
+struct BtrieveHooks {
+  BtrieveOpenVariant openVariant = kBtvOpenStandard;
+};
 
 // Statuses callers test (19000 + the record manager's own number).
 constexpr int kBtvInvalidOp = 19001;

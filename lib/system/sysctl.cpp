@@ -8,6 +8,7 @@
 #include "lib/system/text.h"
 #include "lib/system/trace.h"
 #include "platform/dos/basicfile.h"
+#include "platform/dos/files.h"
 #include "platform/dos/hostinfo.h"
 #include "platform/dos/path.h"
 #include "platform/keyboard/keyboard.h"
@@ -70,6 +71,31 @@ int WriteRecord(const std::string& name, int fileNo, const std::string& rec) {
   int rc = basic::Put(fileNo, 1, rec);
   int rcClose = basic::Close(fileNo);
   return rc ? rc : rcClose;
+}
+
+// Writes rec over the first bytes of a file through a new file renamed over it (the installer
+// and the tools rewrite these files; a kill half-way must not leave one short). Bytes beyond the
+// record are kept. 0 or a run-time error.
+int ReplaceRecord(const std::string& name, const std::string& rec) {
+  std::string bytes = rec;
+  if (basic::FileExists(name)) {
+    int fileNo = basic::FreeFile();
+    if (fileNo == 0) return basic::kErrTooManyFiles;
+    if (int rc = basic::Open(name, fileNo, basic::Mode::Binary, basic::Access::Read,
+                             basic::Share::Shared))
+      return rc;
+    long len = 0;
+    int rc = basic::Lof(fileNo, len);
+    if (rc == 0 && len > static_cast<long>(rec.size())) {
+      std::string tail(static_cast<size_t>(len) - rec.size(), ' ');
+      rc = basic::Get(fileNo, static_cast<long>(rec.size()) + 1, tail);
+      bytes += tail;
+    }
+    int rcClose = basic::Close(fileNo);
+    if (rc || rcClose) return rc ? rc : rcClose;
+  }
+  if (int err = dos::ReplaceFileContent(name, bytes)) return basic::ErrorFromDos(err);
+  return 0;
 }
 
 int TakeFileNo() {
@@ -195,8 +221,7 @@ void SetOtherSysCtlFld(const std::string& dir, const std::string& code, const st
   if (!ValidField(n)) return;
   auto& s = State();
   s.otherRecord.replace(FieldOffset(n), kSysCtlFieldWidth, Field10(value));
-  int fileNo = basic::FreeFile();
-  int rc = fileNo ? WriteRecord(s.otherName, fileNo, s.otherRecord) : basic::kErrTooManyFiles;
+  int rc = ReplaceRecord(s.otherName, s.otherRecord);
   if (rc) TrapModuleError(kOtherModule, rc, 0);
 }
 

@@ -24,6 +24,8 @@
 //   diagnostic screen    DiagnosticHooks (lib/ui/screen_output.h)         lib/ui/diagscreen wires
 //                                                                         itself when linked
 //   co-processor checks  CoprocessorChecks (lib/calc/coprocessor.h)       the real checks
+//   record-manager open  BtrieveHooks (lib/system/btrieve.h): openVariant  the standard open
+//                        (kBtvOpenInstallTool for SETUPMOD's wrapper)
 //   module resets        a static StartupReset in the module's .cpp       -
 //
 // A program:

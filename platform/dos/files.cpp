@@ -319,6 +319,55 @@ int DeleteFile(const std::string& dosPath) {
   return 0;
 }
 
+int ReplaceFileContent(const std::string& dosPath, const std::string& bytes) {
+  std::string host, dev;
+  int drive = 0;
+  if (int rc = ResolveOneFile(dosPath, host, drive, dev)) return rc;
+  if (!dev.empty()) return kDosAccessDenied;
+  HostEntry entry;
+  if (int err = WalkToEntry(host, drive, entry)) return err;
+  struct stat sb;
+  bool existed = ::fstatat(entry.dir(), entry.name().c_str(), &sb, AT_SYMLINK_NOFOLLOW) == 0;
+  if (existed && (!S_ISREG(sb.st_mode) || !(sb.st_mode & S_IWUSR))) return kDosAccessDenied;
+  int oldAttr = 0;
+  if (existed) HostAttributes(host, oldAttr);
+  // The new file's name is no DOS name, so no directory search of the folder ever lists it.
+  std::string tmp;
+  int fd = -1;
+  for (int tries = 0; fd < 0 && tries < 100; ++tries) {
+    tmp = ".~" + entry.name() + "." + std::to_string(::getpid()) + "." + std::to_string(tries);
+    fd = ::openat(entry.dir(), tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                  existed ? (sb.st_mode & 07777) : 0666);
+    if (fd < 0 && errno != EEXIST) return HostFailure(errno, dosPath, true);
+  }
+  if (fd < 0) return kDosAccessDenied;
+  size_t off = 0;
+  int err = 0;
+  while (off < bytes.size()) {
+    ssize_t n = ::write(fd, bytes.data() + off, bytes.size() - off);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      err = n < 0 ? errno : ENOSPC;
+      break;
+    }
+    off += static_cast<size_t>(n);
+  }
+  if (err == 0 && existed && (oldAttr & kStoredBits)) {
+    // The stored attribute bits move to the new file with its name.
+    char v = static_cast<char>(oldAttr & kStoredBits);
+    ::fsetxattr(fd, kAttrXattr, &v, 1, 0);
+  }
+  if (err == 0 && ::fsync(fd) != 0) err = errno;
+  if (::close(fd) != 0 && err == 0 && errno != EINTR) err = errno;
+  if (err == 0 && ::renameat(entry.dir(), tmp.c_str(), entry.dir(), entry.name().c_str()) != 0)
+    err = errno;
+  if (err != 0) {
+    ::unlinkat(entry.dir(), tmp.c_str(), 0);
+    return err == ENOSPC ? kDosDiskFull : HostFailure(err, dosPath, true);
+  }
+  return 0;
+}
+
 int GetAttributes(const std::string& dosPath, int& attr) {
   std::string host, dev;
   int drive = 0;

@@ -60,6 +60,12 @@ std::string HandlePath(int handle);
 // Deletes a file (function 41h): 2 missing, 5 read-only or a directory.
 int DeleteFile(const std::string& dosPath);
 
+// Replaces the whole content of a file in one step: the bytes go to a new file in the same
+// folder, which is then renamed over the name, so that a failure or a kill half-way leaves the
+// old file (or none) and never a short one. An existing file keeps its attribute byte; a
+// read-only one or a directory is refused with 5. A full disk is 39 (the old file stays).
+int ReplaceFileContent(const std::string& dosPath, const std::string& bytes);
+
 // The attribute byte of a file or directory (function 4300h).
 int GetAttributes(const std::string& dosPath, int& attr);
 // Sets it (function 4301h): the volume bit, or the directory bit on a file, is refused with 5.

@@ -162,6 +162,27 @@ int RunChildTo(const std::string& dosProgram, const std::vector<std::string>& ar
   return WaitChild(pid, exitCode);
 }
 
+int RunChildAppending(const std::string& dosProgram, const std::vector<std::string>& args,
+                      const std::string& workDir, const std::string& appendFile, int& exitCode) {
+  std::string host;
+  if (int rc = ResolveProgram(dosProgram, host)) return rc;
+  std::vector<std::string> words{host};
+  words.insert(words.end(), args.begin(), args.end());
+  fflush(nullptr);
+  std::vector<char*> argv = Argv(words);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  if (!workDir.empty()) posix_spawn_file_actions_addchdir_np(&actions, workDir.c_str());
+  if (!appendFile.empty())
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, appendFile.c_str(),
+                                     O_WRONLY | O_CREAT | O_APPEND, 0666);
+  pid_t pid = 0;
+  int rc = posix_spawn(&pid, host.c_str(), &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (rc != 0) return basic::kErrDeviceIO;
+  return Wait(pid, exitCode);
+}
+
 int RunShell(const std::string& commandLine, int& exitCode) {
   size_t b = commandLine.find_first_not_of(' ');
   if (b == std::string::npos) return Spawn("/bin/sh", {"sh"}, exitCode);

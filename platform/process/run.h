@@ -37,6 +37,11 @@ int RunChildTo(const std::string& dosProgram, const std::vector<std::string>& ar
 int StartChildTo(const std::string& dosProgram, const std::vector<std::string>& args,
                  const std::string& outputFile, int& pid);
 int WaitChild(int pid, int& exitCode);
+// RunChild in the host folder workDir (empty: this process's) with the child's standard output
+// appended to appendFile (a host path, created when missing), as a batch line's ">>file" gave it.
+int RunChildAppending(const std::string& dosProgram, const std::vector<std::string>& args,
+                      const std::string& workDir, const std::string& appendFile, int& exitCode);
+
 // Runs a command line through /bin/sh -c; a first word that resolves to a program through the
 // drive table is replaced by that program's host path, other words stay as given. An empty
 // line starts an interactive shell. Returns 0 or 57; exitCode as for RunChild.

@@ -27,6 +27,8 @@ constexpr Program kPrograms[] = {
     {"structed", "STRUCTED.EXE"},
     {"safekeep", "SAFEKEEP.EXE"},
     {"mgrsetup", "MGRSETUP.EXE"},
+    {"setupmod", "SETUPMOD.EXE"},
+    {"diagnose", "DIAGNOSE.EXE"},
 };
 
 int InstallPrograms(SampleContext& ctx) {

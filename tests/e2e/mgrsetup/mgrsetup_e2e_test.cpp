@@ -28,7 +28,8 @@ std::string Line(const std::string& code, const std::string& location, const std
 }
 
 const std::string kSampleLog = Line("QV", "F:\\QV\\", "QVMENU") + Line("HN", "C:\\VORNEX\\HN\\", "HNMENU") +
-                               Line("JR", "C:\\VORNEX\\JR\\", "JRMENU");
+                               Line("JR", "C:\\VORNEX\\JR\\", "JRMENU") +
+                               Line("JW", "C:\\VORNEX\\JWPROG\\", "JWMENU");
 
 class Installation {
  public:
@@ -89,7 +90,8 @@ TEST(MgrSetupE2E, WithTheUnlockSettingAnEntryIsReplacedInPlace) {
   in.Unlock();
   ASSERT_EQ(in.Run(Choose(6) + "Space Enter \"C:\\\\TAX\\\\DATA\\\\\" Enter \"GOTAX \" F5"), 0) << in.Output();
   EXPECT_EQ(ReadFile(in.log()), Line("QV", "F:\\QV\\", "QVMENU") + Line("HN", "C:\\VORNEX\\HN\\", "HNMENU") +
-                                    Line("JR", "D:\\TAX\\DATA\\", "GOTAX"));
+                                    Line("JR", "D:\\TAX\\DATA\\", "GOTAX") +
+                                    Line("JW", "C:\\VORNEX\\JWPROG\\", "JWMENU"));
   struct stat sb;
   ASSERT_EQ(stat(in.log().c_str(), &sb), 0);
   EXPECT_EQ(sb.st_mode & 0222, 0u) << "left read-only";

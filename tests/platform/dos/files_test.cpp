@@ -179,4 +179,38 @@ TEST(DosDelete, RefusesReadOnlyFilesAndDirectories) {
   EXPECT_FALSE(std::filesystem::exists(drives.c() + "/RW.DAT"));
 }
 
+// A whole file replaced in one step: the old bytes or the new ones, never a short file; the
+// attribute byte stays, a read-only file or a directory is refused, no stray file is left.
+TEST(DosReplace, NewContentTakesTheNameInOneStep) {
+  testenv::TempDrives drives;
+  HandleReset reset;
+  namespace fs = std::filesystem;
+  ASSERT_EQ(dos::ReplaceFileContent("C:\\NEW.LST", "first"), 0);
+  EXPECT_EQ(testenv::ReadFile(drives.c() + "/NEW.LST"), "first");
+  ASSERT_EQ(dos::ReplaceFileContent("c:\\new.lst", "second, longer"), 0);
+  EXPECT_EQ(testenv::ReadFile(drives.c() + "/NEW.LST"), "second, longer");
+  ASSERT_EQ(dos::ReplaceFileContent("C:\\NEW.LST", ""), 0);
+  EXPECT_EQ(fs::file_size(drives.c() + "/NEW.LST"), 0u);
+
+  int attr = dos::kAttrHidden | dos::kAttrArchive;
+  ASSERT_EQ(dos::SetAttributes("C:\\NEW.LST", attr), 0);
+  int before = 0;
+  ASSERT_EQ(dos::GetAttributes("C:\\NEW.LST", before), 0);
+  ASSERT_EQ(dos::ReplaceFileContent("C:\\NEW.LST", "third"), 0);
+  int after = 0;
+  ASSERT_EQ(dos::GetAttributes("C:\\NEW.LST", after), 0);
+  EXPECT_EQ(after, before);
+
+  ASSERT_EQ(dos::SetAttributes("C:\\NEW.LST", dos::kAttrReadOnly), 0);
+  EXPECT_EQ(dos::ReplaceFileContent("C:\\NEW.LST", "refused"), dos::kDosAccessDenied);
+  EXPECT_EQ(testenv::ReadFile(drives.c() + "/NEW.LST"), "third");
+  fs::create_directories(drives.c() + "/SUB");
+  EXPECT_EQ(dos::ReplaceFileContent("C:\\SUB", "x"), dos::kDosAccessDenied);
+  EXPECT_EQ(dos::ReplaceFileContent("C:\\NOWHERE\\X.LST", "x"), dos::kDosPathNotFound);
+  EXPECT_EQ(dos::ReplaceFileContent("C:\\..\\X.LST", "x"), dos::kDosPathNotFound);
+  size_t entries = 0;
+  for (const auto& e : fs::directory_iterator(drives.c())) entries += e.path().filename().string()[0] == '.';
+  EXPECT_EQ(entries, 0u);
+}
+
 }  // namespace

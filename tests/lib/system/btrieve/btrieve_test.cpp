@@ -283,3 +283,45 @@ TEST_F(BtrieveTest, BusyFileIsRetried) {
 }
 
 }  // namespace
+
+// The install tool's wrapper: a slot given on an open is taken as the file open there, a name is
+// looked up only without one, and open mode -10 is a plain normal open.
+TEST_F(BtrieveTest, InstallToolVariantOfTheOpen) {
+  ScopedWiring<BtrieveHooks> variant(BtrieveHooks{.openVariant = kBtvOpenInstallTool});
+  ASSERT_EQ(Create("C:\\LOCAL\\V.BTV"), 0);
+  ASSERT_EQ(Create("F:\\DATA\\W.BTV"), 0);
+  Trace().TraceLevel = 19000;
+
+  lines.clear();
+  int given = 3;
+  EXPECT_EQ(Open("F:\\DATA\\W.BTV", given), 0);
+  EXPECT_EQ(given, 3);
+  EXPECT_FALSE(BtrieveSlotInUse(3));
+  EXPECT_EQ(BtrieveSlotFileName(3), "");
+
+  int five = 0;
+  for (int i = 0; i < 15; ++i) {
+    int s = 0;
+    std::string name = "F:\\DATA\\P" + std::to_string(i) + ".BTV";
+    ASSERT_EQ(Create(name), 0);
+    ASSERT_EQ(Open(name, s), 0);
+    five = s;
+  }
+  ASSERT_EQ(five, 6);
+  int slot = 0;
+  ASSERT_EQ(Open("F:\\DATA\\W.BTV", slot), 0);
+  ASSERT_EQ(slot, 5);
+  int again = 0;
+  EXPECT_EQ(Open("F:\\DATA\\W.BTV", again), 0);
+  EXPECT_EQ(again, 5);
+
+  for (const char* bio : {"\x01", "V", "A"}) {
+    testenv::ScopedEnv env("BIO", bio);
+    lines.clear();
+    int s = 0;
+    ASSERT_EQ(Open("C:\\LOCAL\\V.BTV", s, kOpenNormalPlain), 0) << bio;
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back().text.rfind("Btv(0):0 0`", 0), 0u) << lines.back().text;
+    ASSERT_EQ(Close(s), 0);
+  }
+}

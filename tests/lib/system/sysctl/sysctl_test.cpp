@@ -207,6 +207,20 @@ TEST_F(SysCtlTest, SetOtherCreatesAMissingFileOfBlanks) {
             ControlRecord({{3, "ABCDEFGHIJ"}, {4, "X"}}));
 }
 
+// The file is replaced whole through a new file: bytes after the record stay, and a file
+// that cannot be written keeps what it held.
+TEST_F(SysCtlTest, SetOtherKeepsTheBytesAfterTheRecordAndAReadOnlyFile) {
+  std::filesystem::create_directories(ws.f() + "/QV");
+  const std::string path = ws.f() + "/QV/HNFDSCTL";
+  testenv::WriteFile(path, ControlRecord({{3, "OLD"}}) + "TAIL");
+  SetOtherSysCtlFld("F:\\QV\\", "HN", "TL", 3, "NEW");
+  EXPECT_EQ(testenv::ReadFile(path), ControlRecord({{3, "NEW"}}) + "TAIL");
+  std::filesystem::permissions(path, std::filesystem::perms::owner_read);
+  SetOtherSysCtlFld("F:\\QV\\", "HN", "TL", 3, "REFUSED");
+  EXPECT_NE(Trace().LastRunTimeError, 0);
+  EXPECT_EQ(testenv::ReadFile(path), ControlRecord({{3, "NEW"}}) + "TAIL");
+}
+
 TEST_F(SysCtlTest, OtherFileErrorsAreTrappedAndTraced) {
   Trace().TraceLevel = 1000;
   SetOtherSysCtlFld("F:\\NODIR\\", "HN", "NW", 3, "X");
