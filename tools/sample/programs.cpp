@@ -21,6 +21,8 @@ constexpr Program kPrograms[] = {
     {"mclister", "MCLISTER.EXE"},
     {"mcdefine", "MCDEFINE.EXE"},
     {"impascii", "IMPASCII.EXE"},
+    {"expascii", "EXPASCII.EXE"},
+    {"rolldivs", "ROLLDIVS.EXE"},
 };
 
 int InstallPrograms(SampleContext& ctx) {
