@@ -23,6 +23,7 @@ constexpr Program kPrograms[] = {
     {"impascii", "IMPASCII.EXE"},
     {"expascii", "EXPASCII.EXE"},
     {"rolldivs", "ROLLDIVS.EXE"},
+    {"printque", "PRINTQUE.EXE"},
 };
 
 int InstallPrograms(SampleContext& ctx) {
