@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <set>
 
-#include "lib/calc/btvcreate.h"
+#include "lib/system/btvcreate.h"
 #include "lib/print/printdev.h"
 #include "lib/print/printers.h"
 #include "lib/system/btrieve.h"
@@ -21,8 +21,6 @@
 
 namespace {
 
-constexpr int kOpOpen = 0, kOpClose = 1, kOpInsert = 2, kOpUpdate = 3, kOpGetEqual = 5,
-              kOpGetNext = 6, kOpGetFirst = 12;
 constexpr long kT0Offset = 5170;
 constexpr size_t kT0Block = 3606;
 constexpr size_t kD0Size = 6201;
