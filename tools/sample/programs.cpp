@@ -24,6 +24,10 @@ constexpr Program kPrograms[] = {
     {"expascii", "EXPASCII.EXE"},
     {"rolldivs", "ROLLDIVS.EXE"},
     {"printque", "PRINTQUE.EXE"},
+    {"fedshift", "FEDSHIFT.EXE"},
+    {"bulkexpo", "BULKEXPO.EXE"},
+    {"bulkimpo", "BULKIMPO.EXE"},
+    {"xferstep", "XFERSTEP.EXE"},
 };
 
 int InstallPrograms(SampleContext& ctx) {
