@@ -98,8 +98,7 @@ int SortImportData(int fileNo) {
     std::string rec = code + text;
     if (st == 0) st = InsertTempRecord(slot, rec);
   }
-  if (st == 0) CloseSort(slot);
-  else CloseSort(slot);
+  CloseSort(slot);
   return st;
 }
 
