@@ -108,9 +108,10 @@ TEST_F(ViewerTest, ScrollingAndPaging) {
 }
 
 TEST_F(ViewerTest, FormFeedLineShowsThePageSeparator) {
-  auto rows = View({"PAGE ONE", "\f", "PAGE TWO"}, "");
-  EXPECT_EQ(rows[2], std::string(36, '-') + " (Page) " + std::string(36, '-'));
-  EXPECT_EQ(rows[3], "PAGE TWO");
+  auto rows = View({"PAGE ONE", "", "\f", "PAGE TWO"}, "");
+  EXPECT_EQ(rows[2], "");
+  EXPECT_EQ(rows[3], std::string(36, '-') + " (Page) " + std::string(36, '-'));
+  EXPECT_EQ(rows[4], "PAGE TWO");
 }
 
 TEST_F(ViewerTest, WideReportShowsItsSecondHalfOnRight) {
