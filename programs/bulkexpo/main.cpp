@@ -156,7 +156,9 @@ int Run() {
           SetSysCtlFld(kSavedFileName + i, SysCtlFld(kFldFileNameParam + i), "");
         SetSysCtlFld(kFldSavedUserContext,
                      SysCtlFld(kFldCurrentEntity).substr(0, 3) + SysCtlFld(kFldCurrentState).substr(0, 2), "");
-        SetSysCtlFld(kFldRunProgress, RunProgressText(slot, progress[9]), "W");
+        // In memory: the run reaches the disk with its first hand-over, so that a start broken
+        // off before it is a first start again.
+        SetSysCtlFld(kFldRunProgress, RunProgressText(slot, progress[9]), "");
       }
     } else if (rc == kListEsc) {
       status = -1;

@@ -118,7 +118,10 @@ int Run() {
     SetSysCtlFld(kFldSavedUserContext,
                  SysCtlFld(kFldCurrentEntity).substr(0, 3) + SysCtlFld(kFldCurrentState).substr(0, 2), "");
     if (rc == 0) {
-      SetSysCtlFld(kFldRunProgress, RunProgressText(slot), "W");
+      // In memory: the run starts on disk with the hand-over of its first entity, so that a
+      // start broken off before it is a first entry again rather than a re-entry that would
+      // report the user's own entity.
+      SetSysCtlFld(kFldRunProgress, RunProgressText(slot), "");
     } else if (rc == kListEsc) {
       status = -1;
     } else {
@@ -152,7 +155,9 @@ int Run() {
     } else {
       status = ResultBlock(auditNo, entity, lastStatus);
       if (status != 0) TrapModuleError(kProgram, status, 0);
-      if (lastStatus != 0) SetSysCtlFld(kFldLastProgramStatus, "", "W");
+      // Blanked on disk with the hand-over below: a start broken off before it reports the
+      // same outcome again instead of a completed fedmove.
+      if (lastStatus != 0) SetSysCtlFld(kFldLastProgramStatus, "", "");
     }
   }
 
