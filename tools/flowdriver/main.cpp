@@ -50,7 +50,8 @@
 // next entry, writes "E" and completes the run; the driver goes on whatever it holds. A program
 // that ends with a non-zero exit code (a refused start, a key script run out, a crash) has not
 // done its step: the driver stops and leaves the list with that step current, so that
-// "flowdriver" without arguments runs it again.
+// "flowdriver" without arguments runs it again. Only a transfer program's exit code 1 or 2 that
+// field 106 repeats is its result, not a failure: the driver goes on.
 #include <unistd.h>
 
 #include <cstdio>
@@ -115,6 +116,14 @@ class EmptyKeyScript {
   static inline const std::string kNone = "/dev/null";
   std::string path_;
 };
+
+// A transfer program run alone (IMPASCII, EXPASCII) ends with its result as exit code, 1 after
+// warnings and 2 after an error, which field 106 then holds as well: the step is done and its
+// result is left to the program that reads field 106 next.
+bool ResultOfTransfer(int exitCode) {
+  if (exitCode != 1 && exitCode != 2) return false;
+  return LoadRecord() && SysCtlFld(kFldLastProgramStatus) == std::to_string(exitCode);
+}
 
 // The key script of a step: the driver's own for the first program it runs; for a later one,
 // in a headless run, KELBRY_KEYS_<id> or an empty script.
@@ -244,7 +253,7 @@ int main(int argc, char** argv) {
       SetStepKeys(id, ranPrograms++ == 0);
       if (RunProgramStep(e, exitCode, message))
         return Fail(1, Describe(id, state) + ": " + message + "; stopped with it current");
-      if (exitCode != 0)
+      if (exitCode != 0 && !ResultOfTransfer(exitCode))
         return Fail(1, Describe(id, state) + " " + e.program + " ended with exit code " +
                            std::to_string(exitCode) +
                            "; stopped with it current on the flow list (flowdriver without "

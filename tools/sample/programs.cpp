@@ -29,6 +29,10 @@ constexpr Program kPrograms[] = {
     {"mgrsetup", "MGRSETUP.EXE"},
     {"setupmod", "SETUPMOD.EXE"},
     {"diagnose", "DIAGNOSE.EXE"},
+    {"fedshift", "FEDSHIFT.EXE"},
+    {"bulkexpo", "BULKEXPO.EXE"},
+    {"bulkimpo", "BULKIMPO.EXE"},
+    {"xferstep", "XFERSTEP.EXE"},
 };
 
 int InstallPrograms(SampleContext& ctx) {

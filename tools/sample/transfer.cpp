@@ -1,6 +1,7 @@
 // What the transfer programs of the sample read: the managers' transform databases
 // (data/transform.txt), the state manager's own copies of the screen definitions and parameter
-// tables, and the import files of the sample entities (data/imports.txt) in the work directory.
+// tables, and the import files of the sample entities (data/imports.txt) in the work directory
+// and the fedmove source files in the print directory.
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -86,14 +87,13 @@ int CopyStateManagerTables(SampleContext& ctx) {
 }
 
 int WriteImportFiles(SampleContext& ctx) {
-  std::string name, text;
-  auto flush = [&]() {
-    return name.empty() ? 0 : SampleWrite(ctx.root + "/c/QV/WORK/" + name, text);
-  };
+  std::string name, dir, text;
+  auto flush = [&]() { return name.empty() ? 0 : SampleWrite(dir + name, text); };
   for (const std::string& line : SampleLines(ctx, "imports.txt")) {
-    if (line.rfind("F|", 0) == 0) {
+    if (line.rfind("F|", 0) == 0 || line.rfind("P|", 0) == 0) {
       if (int rc = flush()) return rc;
       name = line.substr(2);
+      dir = ctx.root + (line[0] == 'F' ? "/c/QV/WORK/" : "/f/QVDATA/ABC/");
       text.clear();
     } else if (line.rfind("L|", 0) == 0 && !name.empty()) {
       text += line.substr(2) + "\r\n";
