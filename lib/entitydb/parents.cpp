@@ -33,16 +33,13 @@ int ReadLocked(const std::string& structure, const std::string& entity, std::str
 
 int Rewrite(std::string& rec) {
   std::string key = rec.substr(0, kParKeyLen);
+  // The record manager refuses the write of a record another workstation's deletion removed
+  // since the read. A second look after a write that was made would not be part of it: a
+  // deletion allowed once the write is committed (the release of the last lock) would turn
+  // that write into a failure.
   int st = DbCall(kOpUpdate, kSlotParent, rec, kParentRecLen, key, 0);
-  if (st != 0) {
-    Release();
-    return st;
-  }
-  // A write to a record that another workstation's deletion removed meanwhile can come back
-  // as done: the rewrite counts only when the record is still there.
-  std::string data(kParentRecLen, ' ');
-  int check = DbCall(kOpGetEqual + kKeyOnly, kSlotParent, data, kParentRecLen, key, 0);
-  return check == kBtvKeyNotFound ? check : 0;
+  if (st != 0) Release();
+  return st;
 }
 
 void Release() {

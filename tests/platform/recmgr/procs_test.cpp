@@ -166,6 +166,33 @@ TEST_F(RecMgrProcesses, HeldRecordRefusesNoWaitLockAndChanges) {
   EXPECT_EQ(Read(kFileA), 5);
 }
 
+// A record read (under its lock, released again) and then deleted by another process: the
+// update of it is refused, so a caller that gets 0 knows its write was made.
+TEST_F(RecMgrProcesses, UpdateOfARecordAnotherProcessDeletedIsRefused) {
+  Pipe go;
+  pid_t deleter = Spawn([&] {
+    if (!go.Wait()) return 9;
+    File g;
+    std::string d(8, '\0'), k = kCounterKey;
+    if (Retry([&] { return g.Open(kFileA); }) != 0) return 10;
+    if (Retry([&] { return g.Call(kOpGetEqual + kWaitLock, d, k, 0, 8); }) != 0) return 11;
+    if (Retry([&] { return g.Call(kOpDelete, d, k, 0); }) != 0) return 12;
+    return g.Close() == 0 ? 0 : 13;
+  });
+  File f;
+  ASSERT_EQ(f.Open(kFileA), 0);
+  std::string data(8, '\0'), key = kCounterKey;
+  ASSERT_EQ(f.Call(kOpGetEqual + kWaitLock, data, key, 0, 8), 0);
+  std::string none;
+  ASSERT_EQ(f.Call(kOpUnlock, none, key, -1), 0);
+  go.Send();
+  ASSERT_EQ(Reap(deleter), 0);
+  std::string rec = Counter(7);
+  EXPECT_EQ(Retry([&] { return f.Call(kOpUpdate, rec, key, 0); }), kStatInvalidPositioning);
+  f.Close();
+  EXPECT_EQ(Read(kFileA), -kStatKeyNotFound);
+}
+
 TEST_F(RecMgrProcesses, WaitLockWaitsForTheHolder) {
   Pipe locked;
   pid_t holder = Spawn([&] {
