@@ -56,8 +56,13 @@ class RunnerFlow : public ::testing::Test {
   int Drive(std::string& out) {
     const std::string line = testenv::OnSample(root_, testenv::BinDir() + "/flowdriver");
     return testenv::Run("sh -c " + testenv::ShellQuote(line), &out,
-                        {{"KELBRY_COMMON", ""}, {"TESTFLAG", ""}, {"KELBRY_KEYS", "/dev/null"}});
+                        {{"KELBRY_COMMON", ""},
+                         {"TESTFLAG", ""},
+                         {"KELBRY_KEYS", "/dev/null"},
+                         {"KELBRY_LPT1", printer()}});
   }
+  // What the print queue sent to the printer.
+  std::string printer() const { return dir_.path() + "/lpt1.out"; }
   // The outcome lines of the audit trail, in order.
   Lines Outcomes() {
     Lines out;
@@ -82,6 +87,10 @@ TEST_F(RunnerFlow, EachRequestIsCalculatedOnceAndTheRunCompletes) {
   std::string out;
   ASSERT_EQ(Drive(out), 0) << out;
   EXPECT_EQ(Outcomes(), (Lines{kCalculated, kCalculated, kPrevious})) << out;
+  // The requests for the printer print at once; the one for the print facility is left to it.
+  const std::string printed = fs::exists(printer()) ? ReadFile(printer()) : "";
+  EXPECT_NE(printed.find("PRINT FILE 200FD10S.QVP\r\n"), std::string::npos) << out;
+  EXPECT_EQ(printed.find("300FD10S"), std::string::npos);
   EXPECT_EQ(Field(168), std::string(10, ' '));
   for (int n : {218, 219, 234}) EXPECT_EQ(Field(n), std::string(10, ' ')) << n;
   EXPECT_EQ(Field(8), "100       ");
