@@ -5,7 +5,9 @@
 # control, on the workstation's current entity as the multi-calc runner would start it; then the
 # multi-calc road: MCDEFINE defines a group from a key script and presses Calc, the flow driver
 # runs MCRUNNER, TREEWALK and the calculation and print stand-ins to the end of the run, and the
-# audit trail the run left is printed.
+# audit trail the run left is printed. Last, headless: IMPASCII imports entity 100's sample file,
+# EXPASCII exports it again, ROLLDIVS rolls up entity 300's divisions and PRINTQUE prints a
+# sample report to a file; the first lines of what each left are printed.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 top=$(pwd)
@@ -14,7 +16,7 @@ case $b in /*) bin=$b/bin ;; *) bin=$top/$b/bin ;; esac
 # The demo's programs, the sample's builder with the programs it installs, and the tools the
 # README offers for looking at the sample; tests and benchmarks are left to scripts/test.sh.
 bash scripts/build.sh mksample uidemo dialogdemo treewalk sumcheck rmstop rmtool showscreen \
-  mcdefine mcrunner mclister flowdriver calcstep
+  mcdefine mcrunner mclister flowdriver calcstep impascii expascii rolldivs printque
 root=${1:-$top/sample}
 rm -rf "$root"
 "$bin/mksample" "$root"
@@ -92,3 +94,65 @@ echo "=== the flow driver runs the list to the end (headless: no step waits for 
 KELBRY_KEYS=$keys "$bin/flowdriver"
 echo "=== the audit trail ${GID}DEMHNAT_.QVP"
 tr -d '\r' < "$root/f/QVDATA/ABC/DEMHNAT_.QVP"
+
+# Import, export, rollup and printing, each on the workstation control record as the road left
+# it: the fields a step sets (and those its program writes) are put back after it.
+fields=$(mktemp)
+trap 'rm -f "$keys" "$screen" "$fields"' EXIT
+cp QVFDSC01 "$fields"
+# Field N of the workstation control record := VALUE (10 characters at offset (N-1)*10).
+set_field() {
+  printf '%-10.10s' "$2" | dd of=QVFDSC01 bs=1 seek=$(( ($1 - 1) * 10 )) conv=notrunc status=none
+}
+field() { cut -c"$(( ($1 - 1) * 10 + 1 ))-$(( $1 * 10 ))" QVFDSC01 | tr -d ' '; }
+first_lines() {
+  echo "--- $1"
+  tr -d '\r' < "$1" | head -n "${2:-20}"
+}
+# The printer's set-up strings shown as text (^[ for Esc) rather than sent to the terminal.
+first_printed_lines() {
+  echo "--- $1"
+  tr -d '\r' < "$1" | head -n "${2:-20}" | cat -v
+}
+: > "$keys"
+
+echo
+echo "=== IMPASCII: the ASCII records of the sample file IMP100.TXT into entity 100's tax data"
+# Its exit code is the transfer's status: 1 when the log holds warnings.
+KELBRY_KEYS=$keys "$root/f/QV/IMPASCII.EXE" 1 || [ $? = 1 ]
+echo "IMPASCII ended with field 106 = $(field 106) (1: imported, with warnings in the log)"
+first_lines "$root/f/QVDATA/ABC/100CAXA_.QVP"
+echo "..."
+tr -d '\r' < "$root/f/QVDATA/ABC/100CAXA_.QVP" | tail -n 3
+first_lines HNHSTLST.01
+cp "$fields" QVFDSC01
+
+echo
+echo "=== EXPASCII: entity 100's federal tax data out to EXP100.TXT"
+set_field 17 FD
+set_field 163 EXP100.TXT
+KELBRY_KEYS=$keys "$root/f/QV/EXPASCII.EXE" 100
+echo "EXPASCII ended with field 106 = $(field 106)"
+first_lines EXP100.TXT
+cp "$fields" QVFDSC01
+
+echo
+echo "=== ROLLDIVS: the divisions of entity 300 rolled up into its federal tax data"
+set_field 3 314159265
+set_field 8 300
+set_field 17 FD
+YY=94 KELBRY_KEYS=$keys "$root/f/QV/ROLLDIVS.EXE"
+echo "ROLLDIVS ended with field 106 = $(field 106)"
+first_lines HNQ_D01.DIS
+first_lines "$root/f/QVDATA/ABC/300FDDR_.QVP"
+cp "$fields" QVFDSC01
+
+echo
+echo "=== PRINTQUE: the print files of entity 100; F2 marks the first for the printer, F5 prints"
+printf '100\r\n' > HNETP01
+printf 'F2\nF5\n' > "$keys"
+rm -f printed.txt
+KELBRY_LPT1=$PWD/printed.txt KELBRY_KEYS=$keys "$bin/printque"
+echo "PRINTQUE printed $(wc -c < printed.txt) bytes on LPT1 (KELBRY_LPT1=$PWD/printed.txt)"
+first_printed_lines printed.txt
+cp "$fields" QVFDSC01

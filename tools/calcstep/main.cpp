@@ -10,7 +10,8 @@
 //   calcstep /PRINT  after a calculation that listed anything: the print files the walk looks
 //                    for (entity + structure or state + report code + return kind + ".QVP" for
 //                    each entity line of the entity-print control file and each code of the
-//                    options) and every name the entity-print control file lists;
+//                    options) and every name the entity-print control file lists, each
+//                    holding a few lines that name it (the print queue prints them);
 // and field 106 := " 0", written through. A step that finds field 106 not 0 (an earlier step
 // failed) does nothing and leaves it. History files are dated two seconds back, so that the
 // print files written after them are newer (DOS times count in two-second steps) and a second
@@ -64,11 +65,17 @@ int ReadLines(const std::string& name, std::vector<std::string>& lines) {
   return err == basic::kErrInputPastEnd ? 0 : err;
 }
 
-// Writes an empty file dated secondsBack before now; 0 or a run-time error.
-int WriteDated(const std::string& name, int secondsBack) {
+// Writes a file of these lines dated secondsBack before now; 0 or a run-time error.
+int WriteDated(const std::string& name, int secondsBack, const std::vector<std::string>& lines = {}) {
   int no = basic::FreeFile();
   if (no == 0) return basic::kErrTooManyFiles;
   if (int err = basic::Open(name, no, basic::Mode::Output)) return err;
+  for (const std::string& line : lines) {
+    if (int err = basic::PrintLine(no, line)) {
+      basic::Close(no);
+      return err;
+    }
+  }
   if (int err = basic::Close(no)) return err;
   std::string host;
   if (dos::Resolve(name, host) != 0) return basic::kErrPathNotFound;
@@ -139,6 +146,17 @@ int Calculate(const Run& run) {
   return 0;
 }
 
+// What a print file holds, so that the print queue has a report to print: its name and what
+// the name says.
+std::vector<std::string> ReportText(const std::string& name) {
+  std::string n = name;
+  n.resize(12, ' ');
+  return {"PRINT FILE " + name,
+          "ENTITY " + n.substr(0, 3) + "  STRUCTURE OR STATE " + n.substr(3, 2) + "  REPORT " +
+              n.substr(5, 2) + "  RETURN KIND " + n.substr(7, 1),
+          "WRITTEN BY THE PRINT STEP STAND-IN"};
+}
+
 int Print(const Run& run) {
   if (run.listed.empty()) return 0;
   const std::string o = run.options;
@@ -166,7 +184,7 @@ int Print(const Run& run) {
     }
   }
   for (const std::string& name : names) {
-    if (int err = WriteDated(PrintDir() + name, 0)) {
+    if (int err = WriteDated(PrintDir() + name, 0, ReportText(name))) {
       fprintf(stderr, "calcstep: cannot write %s%s (error %d)\n", PrintDir().c_str(),
               name.c_str(), err);
       return err;

@@ -1,5 +1,6 @@
-// What printing needs beyond the printers: the manager's report tables (D0, T0) and laser-form
-// files (P5, XT) from data/reports.txt, the print files of the group from data/print (lines
+// What printing needs beyond the printers: the manager's report tables (D0, T0), laser-form
+// files (P5, XT) and the product's list of group-wide print files (PNFTPLST) from
+// data/reports.txt, the print files of the group from data/print (lines
 // ended CR LF), the overlay of the laser form, the fourteen soft
 // fonts, and the network print command file with the small scripts its commands run.
 #include <sys/stat.h>
@@ -49,9 +50,17 @@ void Grow(std::string& s, size_t records, size_t len, char fill) {
 
 int BuildReportTables(SampleContext& ctx) {
   std::map<std::string, StateFiles> states;
+  std::string groupList;
   for (const auto& line : SampleLines(ctx, "reports.txt")) {
     auto p = SampleSplit(line);
     if (p.empty()) continue;
+    if (p[0] == "list") {
+      if (p.size() != 4 || p[1].size() != 2 || p[2].size() != 1)
+        return SampleFail("reports.txt", line, "list|code|class letter|description expected");
+      // Code at 1-2, class letter at 4, description at 6-35.
+      groupList += p[1] + " " + p[2] + " " + SampleFit(p[3], 30) + "\r\n";
+      continue;
+    }
     StateFiles& st = states[p.size() > 1 ? p[1] : ""];
     if (p[0] == "report" && p.size() == 7 && p[3].size() == 1 && p[5].size() == 8) {
       int i = std::atoi(p[2].c_str());
@@ -93,9 +102,10 @@ int BuildReportTables(SampleContext& ctx) {
       st.xt[x + 3] = static_cast<char>(std::atoi(p[7].c_str()));
       st.xt[x + 4] = static_cast<char>(std::atoi(p[8].c_str()));
     } else {
-      return SampleFail("reports.txt", line, "report, slot, page or field line expected");
+      return SampleFail("reports.txt", line, "list, report, slot, page or field line expected");
     }
   }
+  if (!groupList.empty() && SampleWrite(ctx.root + "/f/QV/PNFTPLST", groupList)) return 1;
   const std::string home = ctx.root + "/c/QV/";
   for (auto& [state, st] : states) {
     PutWord(st.t0, kT0Block + 3600, st.slots);

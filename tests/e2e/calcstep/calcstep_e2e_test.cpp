@@ -18,8 +18,11 @@ using testenv::ReadFile;
 using testenv::WriteFile;
 using Lines = std::vector<std::string>;
 
-// The runner's steps for one request, as it leaves them on the list (fields 168 on).
-const char kSteps[] = "75  3*    85  4N    65503N    65003N    70004N    ";
+// The runner's steps for one request, as it leaves them on the list (fields 168 on); the output
+// step follows them only in a run with the audit flag on and for a request that goes to the
+// printer or to disk.
+const char kSteps[] = "75  3*    85  4N    65503N    65003N    ";
+const char kOutputStep[] = "70004N    ";
 
 class Sample {
  public:
@@ -40,15 +43,26 @@ class Sample {
     Set(rec, 8, entity);
     Set(rec, 17, state);
     Set(rec, 218, progress);
-    rec.replace(167 * 10, sizeof kSteps - 1, kSteps);
+    std::string steps = kSteps;
+    const bool audit = progress.size() > 5 && progress[5] == '1';
+    if (audit && options.size() > 10 && options[10] != ' ') steps += kOutputStep;
+    steps.resize(sizeof kSteps - 1 + sizeof kOutputStep - 1, ' ');
+    rec.replace(167 * 10, steps.size(), steps);
     WriteFile(work() + "QVFDSC01", rec);
     WriteFile(work() + "HNCLC01", options + "\r\n");
+    // The run's audit trail, which the runner has begun before it hands a request over.
+    if (audit) WriteFile(printDir() + progress.substr(0, 3) + "HNAT_.QVP", "AUDIT TRAIL\r\n");
   }
   int Drive(std::string& out) {
     const std::string line = testenv::OnSample(root_, testenv::BinDir() + "/flowdriver");
     return testenv::Run("sh -c " + testenv::ShellQuote(line), &out,
-                        {{"KELBRY_COMMON", ""}, {"TESTFLAG", ""}, {"KELBRY_KEYS", "/dev/null"}});
+                        {{"KELBRY_COMMON", ""},
+                         {"TESTFLAG", ""},
+                         {"KELBRY_KEYS", "/dev/null"},
+                         {"KELBRY_LPT1", printed()}});
   }
+  // What the print queue sent to the printer.
+  std::string printed() const { return dir_.path() + "/lpt1.out"; }
   void CalcOption(const std::string& option) {
     std::string table = ReadFile(root_ + "/f/QV/FLOWIDS.TXT");
     const std::string calc = "/CALC";
@@ -122,6 +136,11 @@ TEST_P(CalcStep, WritesWhatASecondRunFindsUpToDate) {
   for (const std::string& h : c.history) {
     EXPECT_TRUE(s.Exists(h)) << h;
     for (const std::string& p : c.print) EXPECT_LT(s.Time(h), s.Time(p)) << h << " " << p;
+  }
+  // A request for the printer: the print queue has printed the stand-in's report at once.
+  if (c.options[10] == 'X') {
+    for (const std::string& p : c.print)
+      EXPECT_NE(ReadFile(s.printed()).find("PRINT FILE " + p + "\r\n"), std::string::npos) << p;
   }
 
   s.HandOver(c.entity, c.state, c.options);

@@ -53,11 +53,21 @@ class RunnerFlow : public ::testing::Test {
     table.insert(table.find("/CALC") + 5, " " + option);
     WriteFile(root_ + "/f/QV/FLOWIDS.TXT", table);
   }
-  int Drive(std::string& out) {
+  // The driver going on with the stored list; keys, when given, is the key script of the first
+  // step it runs (later steps get none).
+  int Drive(std::string& out, const std::string& keys = "") {
     const std::string line = testenv::OnSample(root_, testenv::BinDir() + "/flowdriver");
+    std::string keyFile = "/dev/null";
+    if (!keys.empty()) WriteFile(keyFile = dir_.path() + "/keys", keys);
     return testenv::Run("sh -c " + testenv::ShellQuote(line), &out,
-                        {{"KELBRY_COMMON", ""}, {"TESTFLAG", ""}, {"KELBRY_KEYS", "/dev/null"}});
+                        {{"KELBRY_COMMON", ""},
+                         {"TESTFLAG", ""},
+                         {"KELBRY_KEYS", keyFile},
+                         {"KELBRY_KEYS_7000", ""},
+                         {"KELBRY_LPT1", printer()}});
   }
+  // What the print queue sent to the printer.
+  std::string printer() const { return dir_.path() + "/lpt1.out"; }
   // The outcome lines of the audit trail, in order.
   Lines Outcomes() {
     Lines out;
@@ -82,10 +92,32 @@ TEST_F(RunnerFlow, EachRequestIsCalculatedOnceAndTheRunCompletes) {
   std::string out;
   ASSERT_EQ(Drive(out), 0) << out;
   EXPECT_EQ(Outcomes(), (Lines{kCalculated, kCalculated, kPrevious})) << out;
+  // The requests for the printer print at once; the one for the print facility is left to it.
+  const std::string printed = fs::exists(printer()) ? ReadFile(printer()) : "";
+  EXPECT_NE(printed.find("PRINT FILE 200FD10S.QVP\r\n"), std::string::npos) << out;
+  EXPECT_EQ(printed.find("300FD10S"), std::string::npos);
   EXPECT_EQ(Field(168), std::string(10, ' '));
   for (int n : {218, 219, 234}) EXPECT_EQ(Field(n), std::string(10, ' ')) << n;
   EXPECT_EQ(Field(8), "100       ");
   EXPECT_EQ(Field(17), "CA        ");
+  EXPECT_FALSE(fs::exists(work() + "WKBTCH01.TMP"));
+}
+
+// An output letter other than printer or disk: TREEWALK lists the expected files with no "X" or
+// "D" line, so nothing is decided and the print queue shows its list for the user. Run by the
+// driver with no keys of its own, it stops the driver with the step current; the driver started
+// again runs that step first, with the keys given to it: the file marked is printed and the run
+// completes.
+TEST_F(RunnerFlow, APrintQueueThatNothingDecidesWaitsForItsKeys) {
+  Calc({"200FDFNNNNFDNN0PSNNN10"});
+  std::string out;
+  EXPECT_EQ(Drive(out), 1) << out;
+  EXPECT_NE(out.find("7000 (4) F:\\QV\\PRINTQUE.EXE ended with exit code"), std::string::npos) << out;
+  EXPECT_FALSE(fs::exists(printer()));
+  ASSERT_EQ(Drive(out, "F2\nF5\n"), 0) << out;
+  EXPECT_EQ(Outcomes(), (Lines{kCalculated})) << out;
+  EXPECT_NE(ReadFile(printer()).find("PRINT FILE 200FD10S.QVP\r\n"), std::string::npos) << out;
+  EXPECT_EQ(Field(168), std::string(10, ' '));
   EXPECT_FALSE(fs::exists(work() + "WKBTCH01.TMP"));
 }
 

@@ -4,6 +4,8 @@
 // leaves is read back: the audit trail line by line (dates and times masked), the control
 // fields, the work file. A group belongs to one manager, so federal and state requests never
 // share one: the state group and the federal group below meet every outcome between them.
+#include <filesystem>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -41,8 +43,11 @@ class Road : public runnertest::RunnerSample {
                          {"KELBRY_SCREEN", dir_.path() + "/screen"},
                          {"KELBRY_COMMON", ""},
                          {"TESTFLAG", ""},
-                         {"NOMATH", "1"}});
+                         {"NOMATH", "1"},
+                         {"KELBRY_LPT1", printer()}});
   }
+  // The file the printer port writes to: what the print queue printed.
+  std::string printer() const { return dir_.path() + "/lpt1.out"; }
   // The run is over and the user is back where they were.
   void ExpectUserBack(const std::string& entity, const std::string& state) {
     for (int n : {218, 219, 234}) EXPECT_EQ(Field(n), std::string(10, ' ')) << n;
@@ -179,6 +184,50 @@ TEST_F(Road, FederalGroupUntilTheCalculationFails) {
                    Taken("200", "FD", kSingle, kLaser,
                          "  * ERROR DURING CALCULATION - MULTIPLE CALC/PRINT TERMINATED")}))
       << Output();
+}
+
+// One page of a report as printed: the printer set-up, the report's lines, blank lines to the
+// page length of 66 and the time stamp (masked) at column 10 of the last line.
+std::string PrintedPage(const Lines& lines) {
+  std::string page = "\x1b(s10H\x1b&l6D\r";
+  for (const std::string& l : lines) page += l + "\r\n";
+  for (size_t n = lines.size(); n < 65; ++n) page += "\r\n";
+  return page + "         MM-DD-YY  HH:MMx\r\n";
+}
+
+// A request for the printer: the runner queues the print queue after the calculation steps,
+// and the print queue, told by the entity-print control file which files go to the printer,
+// prints them at once in its queue order (sequence 10, 20, 30) with no key pressed. Only the
+// white-paper reports the manager's federal tables describe are printed; the audit trail is in
+// the queue but not marked.
+TEST_F(Road, ARequestForThePrinterPrintsItsReportsAtOnce) {
+  User("HN", "100", "CA");
+  // Laser forms (the fourth field) "N", white paper "Y", output (the eleventh) "P" for Printer;
+  // then the white-paper dialog of an entity with divisions, accepted.
+  const std::string keys = kFederalHeader +
+                           "\"1\"\nEnter\n\"300\"\nF5\nDown\nDown\nDown\n\"N\"\nDown\n\"Y\"\n"
+                           "Down\nDown\nDown\n\"P\"\nF5\nF5\nF3\n";
+  ASSERT_EQ(Drive(keys), 0) << Output();
+  ExpectUserBack("100", "CA");
+  EXPECT_EQ(Audit("RDFHNAT_.QVP"),
+            Trail("RDF/ROAD FEDERAL RETURNS",
+                  {Taken("300", "FD", kSingle, "  * White Paper", "  * CALCULATED")}))
+      << Output();
+  ASSERT_TRUE(std::filesystem::exists(printer())) << Output();
+  const std::string printed =
+      std::regex_replace(testenv::ReadFile(printer()),
+                         std::regex("\\d\\d-\\d\\d-\\d\\d  \\d\\d:\\d\\d[ap]"), "MM-DD-YY  HH:MMx");
+  std::string expected;
+  for (const char* code : {"01", "02", "10"}) {
+    expected += PrintedPage({std::string("PRINT FILE 300FD") + code + "S.QVP",
+                             std::string("ENTITY 300  STRUCTURE OR STATE FD  REPORT ") + code +
+                                 "  RETURN KIND S",
+                             "WRITTEN BY THE PRINT STEP STAND-IN"});
+  }
+  EXPECT_EQ(printed, expected);
+  // Printed, not deleted; no copy to disk.
+  EXPECT_TRUE(std::filesystem::exists(group() + "300FD01S.QVP"));
+  EXPECT_FALSE(std::filesystem::exists(group() + "300FD01S.P11"));
 }
 
 // 25 requests: every company of the group four times over, then one more; page headers before
