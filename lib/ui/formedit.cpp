@@ -162,6 +162,9 @@ void DrawFormFields(Form& fm) {
   }
 }
 
+// The form being edited, for a hook that redraws its fields.
+Form* g_activeForm = nullptr;
+
 void DrawWindow(Form& fm) {
   for (int r = 0; r < fm.rows; ++r) {
     int line = g_state.firstLine + r;
@@ -502,6 +505,10 @@ void SetFormWindow(Form& fm) {
 }  // namespace
 
 FormEditState& FormEditor() { return g_state; }
+
+void RedrawFormFields() {
+  if (g_activeForm) DrawFormFields(*g_activeForm);
+}
 void ResetFormEditState() { g_state = FormEditState{}; }
 
 // Start-up brings this module back to its start.
@@ -774,6 +781,12 @@ int FormEdit(const std::string& formId, const FormOptions& options,
              const std::string& keyList) {
   Trace().ModuleTraceName = std::string(kModule) + "/FormEdit%";
   Form fm;
+  Form* outer = g_activeForm;
+  g_activeForm = &fm;
+  struct Restore {
+    Form* outer;
+    ~Restore() { g_activeForm = outer; }
+  } restore{outer};
   fm.formId = &formId;
   fm.opt = &options;
   fm.labels = &labels;

@@ -58,6 +58,10 @@ struct FormHooks {
   FormHook FormAcceptHook = nullptr;
 };
 
+// Draws every field of the form being edited again from its values and pictures (a hook that
+// changed other fields calls it); nothing outside FormEdit.
+void RedrawFormFields();
+
 // The type text of a field, as the status line shows it.
 std::string FieldTypeText(const std::string& picture, const std::string& editList, int width);
 

@@ -22,6 +22,8 @@ struct KeyboardState {
   bool loaded = false;
   std::string scriptName;
   std::vector<Key> script;
+  std::vector<DisketteChange> changes;
+  size_t nextChange = 0;
   size_t next = 0;
   std::deque<Key> pending;  // decoded from the terminal, not yet taken
   std::string bytes;        // terminal bytes not yet decoded
@@ -92,7 +94,7 @@ void LoadScript() {
     std::exit(kScriptBadExit);
   }
   std::string error;
-  if (!ParseScript(text, k.script, error)) {
+  if (!ParseScript(text, k.script, k.changes, error)) {
     std::fprintf(stderr, "kelbry: key script %s: %s\n", k.scriptName.c_str(), error.c_str());
     std::exit(kScriptBadExit);
   }
@@ -158,12 +160,26 @@ void Poll(int timeoutMs) {
   }
 }
 
+// The diskette changes due before the next key is taken.
+void RunDisketteChanges() {
+  KeyboardState& k = g_kbd;
+  while (k.nextChange < k.changes.size() && k.changes[k.nextChange].at <= k.next) {
+    std::string base = k.scriptName.substr(0, k.scriptName.find_last_of('/') + 1);
+    std::string why;
+    if (!ApplyDisketteChange(k.changes[k.nextChange++], base, why)) {
+      std::fprintf(stderr, "kelbry: key script %s: %s\n", k.scriptName.c_str(), why.c_str());
+      std::exit(kScriptBadExit);
+    }
+  }
+}
+
 }  // namespace
 
 Key ReadKey() {
   LoadScript();
   scr::BeforeKeyWait();
   if (scr::Headless()) {
+    RunDisketteChanges();
     if (g_kbd.next >= g_kbd.script.size()) RanOut();
     return g_kbd.script[g_kbd.next++];
   }

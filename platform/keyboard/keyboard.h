@@ -8,6 +8,11 @@
 // Shift-/Ctrl-/Alt-F1..F10, Enter, Esc, Tab, Shift-Tab, Backspace, Space, Up, Down, Left, Right,
 // Home, End, PgUp, PgDn, Ins, Del, Ctrl-Home/End/PgUp/PgDn/Left/Right, Ctrl-A..Ctrl-Z,
 // Alt-A..Alt-Z, Alt-0..Alt-9, and any single character. "+" may stand for "-" (Ctrl+S).
+// Diskette changes: the word Disk-A=FOLDER (any drive letter of a diskette drive; FOLDER a host
+// folder, relative to the script's own folder unless absolute) puts that folder into the drive
+// at that point of the script, as the user's hand at the drive: when the program takes the
+// key after the word. Disk-A= takes the diskette out (the drive is not ready). The drive
+// table's folder of that drive is then a link to the diskette's folder, made by the script.
 // A script that runs out ends the program: a message on standard error and exit code
 // kScriptRunOutExit (exit hooks registered with atexit run). A script that cannot be read or
 // parsed ends it the same way with kScriptBadExit; so does anything but a regular file of at
@@ -67,6 +72,19 @@ void Reset();
 bool ParseKeyName(const std::string& name, std::vector<Key>& out);
 // A whole script; false with a message naming the line on error.
 bool ParseScript(const std::string& text, std::vector<Key>& out, std::string& error);
+// A diskette change of a script: before key number at (from 0) is taken.
+struct DisketteChange {
+  size_t at = 0;
+  char drive = 0;      // upper case
+  std::string folder;  // empty: the diskette taken out
+};
+// The same, with the script's diskette changes (ParseScript alone refuses them as unknown).
+bool ParseScript(const std::string& text, std::vector<Key>& out,
+                 std::vector<DisketteChange>& changes, std::string& error);
+// The word Disk-X=FOLDER: false when word is no such word.
+bool ParseDisketteWord(const std::string& word, DisketteChange& change);
+// Puts change's folder (relative to base) into its drive: false with why.
+bool ApplyDisketteChange(const DisketteChange& change, const std::string& base, std::string& why);
 
 // Terminal byte sequence decoding. Decode takes bytes from the front of input and returns the
 // number it used (0 when input is a prefix of a longer sequence and more bytes may follow;

@@ -231,6 +231,13 @@ bool ParseKeyName(const std::string& name, std::vector<Key>& out) {
 }
 
 bool ParseScript(const std::string& text, std::vector<Key>& out, std::string& error) {
+  std::vector<DisketteChange> changes;
+  return ParseScript(text, out, changes, error) &&
+         (changes.empty() || (error = "diskette changes need a key script run", false));
+}
+
+bool ParseScript(const std::string& text, std::vector<Key>& out,
+                 std::vector<DisketteChange>& changes, std::string& error) {
   size_t i = 0;
   int line = 1;
   auto fail = [&](const std::string& what) {
@@ -279,6 +286,12 @@ bool ParseScript(const std::string& text, std::vector<Key>& out, std::string& er
         ++i;
       }
       std::string word = text.substr(start, i - start);
+      DisketteChange change;
+      if (ParseDisketteWord(word, change)) {
+        change.at = out.size();
+        changes.push_back(change);
+        continue;
+      }
       if (!ParseKeyName(word, out)) return fail("unknown key name \"" + word + "\"");
     }
   }

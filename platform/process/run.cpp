@@ -1,5 +1,6 @@
 #include "platform/process/run.h"
 
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -130,6 +131,25 @@ int RunChild(const std::string& dosProgram, const std::vector<std::string>& args
   words.push_back(host);
   words.insert(words.end(), args.begin(), args.end());
   return Spawn(host, words, exitCode);
+}
+
+int RunChildTo(const std::string& dosProgram, const std::vector<std::string>& args,
+               const std::string& outputFile, int& exitCode) {
+  std::string host;
+  if (int rc = ResolveProgram(dosProgram, host)) return rc;
+  std::vector<std::string> words{host};
+  words.insert(words.end(), args.begin(), args.end());
+  fflush(nullptr);
+  std::vector<char*> argv = Argv(words);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, outputFile.c_str(),
+                                   O_WRONLY | O_CREAT | O_TRUNC, 0666);
+  pid_t pid = 0;
+  int rc = posix_spawn(&pid, host.c_str(), &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (rc != 0) return basic::kErrDeviceIO;
+  return Wait(pid, exitCode);
 }
 
 int RunShell(const std::string& commandLine, int& exitCode) {

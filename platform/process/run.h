@@ -28,6 +28,10 @@ int RunInPlace(const std::string& dosProgram, const std::vector<std::string>& ar
 // Returns 0 or a run-time error number (resolution, or 57 when it could not be started).
 int RunChild(const std::string& dosProgram, const std::vector<std::string>& args, int& exitCode);
 
+// RunChild with the child's standard output written to outputFile (a host path, created anew,
+// as a command line's ">file" gave it).
+int RunChildTo(const std::string& dosProgram, const std::vector<std::string>& args,
+               const std::string& outputFile, int& exitCode);
 // Runs a command line through /bin/sh -c; a first word that resolves to a program through the
 // drive table is replaced by that program's host path, other words stay as given. An empty
 // line starts an interactive shell. Returns 0 or 57; exitCode as for RunChild.

@@ -24,6 +24,8 @@ constexpr Program kPrograms[] = {
     {"printque", "PRINTQUE.EXE"},
     {"expascii", "EXPASCII.EXE"},
     {"rolldivs", "ROLLDIVS.EXE"},
+    {"safekeep", "SAFEKEEP.EXE"},
+    {"mgrsetup", "MGRSETUP.EXE"},
 };
 
 int InstallPrograms(SampleContext& ctx) {

@@ -169,3 +169,23 @@ TEST(KeyCode, AsInkeyGaveIt) {
 }
 
 }  // namespace
+
+TEST(KeyScript, DisketteChangesStandBetweenTheKeys) {
+  std::vector<kbd::Key> keys;
+  std::vector<kbd::DisketteChange> changes;
+  std::string error;
+  ASSERT_TRUE(kbd::ParseScript("Enter Disk-A=disk2 Enter disk-b= \"Y\"", keys, changes, error)) << error;
+  ASSERT_EQ(keys.size(), 3u);
+  ASSERT_EQ(changes.size(), 2u);
+  EXPECT_EQ(changes[0].at, 1u);
+  EXPECT_EQ(changes[0].drive, 'A');
+  EXPECT_EQ(changes[0].folder, "disk2");
+  EXPECT_EQ(changes[1].at, 2u);
+  EXPECT_EQ(changes[1].drive, 'B');
+  EXPECT_EQ(changes[1].folder, "");
+  // Where no diskette change can happen, the word is refused.
+  std::vector<kbd::Key> only;
+  EXPECT_FALSE(kbd::ParseScript("Disk-A=x", only, error));
+  kbd::DisketteChange c;
+  for (const char* word : {"Disk-", "Disk-AB=x", "Disk-1=x", "Diskette"}) EXPECT_FALSE(kbd::ParseDisketteWord(word, c)) << word;
+}
