@@ -26,6 +26,7 @@ constexpr Program kPrograms[] = {
     {"rolldivs", "ROLLDIVS.EXE"},
     {"safekeep", "SAFEKEEP.EXE"},
     {"mgrsetup", "MGRSETUP.EXE"},
+    {"recovery", "RECOVERY.EXE"},
 };
 
 int InstallPrograms(SampleContext& ctx) {
