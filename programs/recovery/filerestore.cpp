@@ -286,7 +286,10 @@ int RestoreFile(const std::string& path, int& volume, FileBlock& block, const st
     auto dropWork = [&] {
       if (out != 0) basic::Close(out);
       out = 0;
-      if (decision == kRestoreIt) basic::Kill(work);
+      if (decision == kRestoreIt) {
+        basic::Kill(work);
+        dos::RemoveDir(folder);
+      }
     };
     const std::string tdrive = DriveOfPath(tdir);
     const std::int64_t free = DiskFreeBytes(tdrive[0] - 'A' + 1);
@@ -308,6 +311,7 @@ int RestoreFile(const std::string& path, int& volume, FileBlock& block, const st
         r.volumePos += n;
         if (st == 0 && decision == kRestoreIt) st = basic::Put(out, 0, chunk);
         if (st != 0) {
+          dropWork();  // before the report, which waits: no piece is left behind
           ProgramException("Error restoring file:" + target, st, kRestoreFileTrace);
           status = st;
         }
@@ -342,6 +346,7 @@ int RestoreFile(const std::string& path, int& volume, FileBlock& block, const st
       }
       if (r.volumePos >= r.volumeLen) {
         if (volume >= control.volumes) {  // the set ends inside the file: a volume cut short
+          dropWork();
           ProgramException("Error restoring file:" + target, basic::kErrInputPastEnd, kRestoreFileTrace);
           status = basic::kErrInputPastEnd;
           break;
@@ -350,8 +355,12 @@ int RestoreFile(const std::string& path, int& volume, FileBlock& block, const st
         ++volume;
         status = InsertRsDisk(volume, path, drive);
         if (status == 0) status = OpenCloseRsInFile(path, volume, block, volumeFileNo, 0);
-        if (status != 0) break;
+        if (status != 0) {
+          dropWork();
+          break;
+        }
         if (block.part != part + 1 || RTrimBlanks(block.name) != shown || block.size != size) {
+          dropWork();
           ProgramException("Error restoring file:" + target, basic::kErrBadRecordNumber, kRestoreFileTrace);
           status = basic::kErrBadRecordNumber;
           break;
