@@ -306,7 +306,8 @@ int RestoreFiles(const std::string& drive) {
       status = OpenCloseRsInFile(path, volume, block, fileNo, 1);
     } else {
       OpenCloseRsInFile(path, volume, block, fileNo, 1);
-      s.failed = true;
+      // Cancelled before any file: nothing changed. Otherwise the group is not a whole set.
+      if (status != -1 || handled > 0) s.failed = true;
     }
   });
 }

@@ -235,3 +235,148 @@ INSTANTIATE_TEST_SUITE_P(All, RoundTrip,
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
+
+namespace {
+
+// A set of every class of entity 100 on drive C, the set's files of the group removed (the
+// database changed, not removed, so that the program starts).
+struct EntitySet {
+  Installation in;
+  std::map<std::string, FileState> before;
+  std::vector<std::string> dirs;
+  EntitySet() {
+    dirs = {in.group(), in.root() + "/f/HNDT/", in.root() + "/f/JRDT/"};
+    EXPECT_EQ(in.Run("safekeep", FormKeys("C", {"", "", "", "", "", "", "Y", "Y", "Y", "Y"}) + kBackUpEverything), 0);
+    before = Snapshot(dirs);
+    std::string list = ReadFile(in.fixedSet() + "PNBCKABC.LST");
+    for (std::size_t p = 0, e; (e = list.find("\r\n", p)) != std::string::npos; p = e + 2) {
+      std::string dos = list.substr(p, e - p);
+      if (dos.size() < 3 || dos[1] != ':') continue;
+      std::string host = in.root() + "/f" + dos.substr(2);
+      std::replace(host.begin(), host.end(), '\\', '/');
+      if (!fs::exists(host) || fs::file_size(host) == 0) continue;
+      if (IsDatabase(host)) Stamp(host, 1600000000);
+      else fs::remove(host);
+    }
+  }
+  std::string Host(const std::string& rel) const { return in.root() + "/f/" + rel; }
+  const FileState& Was(const std::string& rel) { return before.at(Host(rel)); }
+};
+
+std::string ProfileLineOf(const std::string& entprof, const std::string& code) {
+  for (std::size_t p = 0, e; (e = entprof.find("\r\n", p)) != std::string::npos; p = e + 2)
+    if (entprof.compare(p, 3, code) == 0) return entprof.substr(p, e - p);
+  return "";
+}
+
+TEST(RecoveryModes, ChosenEntitiesWithAClassSwitchedOff) {
+  EntitySet set;
+  // Add/Restore Select Entities; state tax off; history and print on; entity 100 marked.
+  std::string keys = "\"C\" Enter Down Enter" + FormKeys("", {}).substr(0, 0);
+  for (const char* v : {"", "", "", "", "N", "", "", "Y", "Y", "Y", "Y"})
+    keys += std::string(*v ? " \"" + std::string(v) + "\" Enter" : " Enter");
+  keys += " F5 Enter Enter F5";
+  EXPECT_EQ(set.in.Run("recovery", keys), 0) << set.in.Output() << set.in.Screen();
+  EXPECT_TRUE(ReadFile(set.Host("HNDT/BE100ABC.BTV")) == set.Was("HNDT/BE100ABC.BTV").bytes);
+  EXPECT_FALSE(fs::exists(set.Host("JRDT/BE100ABC.BTV"))) << "state tax was switched off";
+  EXPECT_TRUE(fs::exists(set.Host("QVDATA/ABC/100FD10S.QVP")) || set.Was("QVDATA/ABC/100FD10S.QVP").bytes.empty());
+  EXPECT_TRUE(fs::exists(set.Host("QVDATA/ABC/100CA01S.QVP")));
+  // Group files come back only with the whole group: the database keeps its changed stamp.
+  std::map<std::string, FileState> now = Snapshot({set.in.group()});
+  EXPECT_NE(now.at(set.Host("QVDATA/ABC/DBBCHREC.BTV")).date, set.Was("QVDATA/ABC/DBBCHREC.BTV").date);
+  // The profile was read back and its file removed; ENTPROF.DAT written.
+  EXPECT_FALSE(fs::exists(set.Host("QVDATA/ABC/100ABCPR.BKP")));
+  EXPECT_EQ(ProfileLineOf(ReadFile(set.Host("QVDATA/ABC/ENTPROF.DAT")), "100").size(), 305u);
+}
+
+TEST(RecoveryModes, OneEntityInPlaceOfTheCurrentOne) {
+  EntitySet set;
+  // Entity 200 current: field 8 of the workstation's control file.
+  std::string ctlPath = set.in.root() + "/c/QV/WORK/QVFDSC01";
+  std::string ctl = ReadFile(ctlPath);
+  ctl.replace(70, 10, "200       ");
+  WriteFile(ctlPath, ctl);
+  std::string keys = "\"C\" Enter Up Enter";
+  for (const char* v : {"", "", "", "", "", "", ""}) keys += std::string(*v ? "" : " Enter");
+  keys += " F5 Enter Enter";
+  EXPECT_EQ(set.in.Run("recovery", keys), 0) << set.in.Output() << set.in.Screen();
+  EXPECT_TRUE(ReadFile(set.Host("HNDT/BE200ABC.BTV")) == set.Was("HNDT/BE100ABC.BTV").bytes);
+  EXPECT_TRUE(ReadFile(set.Host("JRDT/BE200ABC.BTV")) == set.Was("JRDT/BE100ABC.BTV").bytes);
+  EXPECT_TRUE(ReadFile(set.Host("JRDT/XR200ABC.DBF")) == set.Was("JRDT/XR100ABC.DBF").bytes);
+  EXPECT_FALSE(fs::exists(set.Host("HNDT/BE100ABC.BTV")));
+  // 100's profile became 200's record.
+  std::string entprof = ReadFile(set.Host("QVDATA/ABC/ENTPROF.DAT"));
+  std::string l100 = ProfileLineOf(entprof, "100"), l200 = ProfileLineOf(entprof, "200");
+  ASSERT_EQ(l200.size(), 305u) << entprof;
+  EXPECT_EQ(l200.substr(3), l100.substr(3));
+  EXPECT_FALSE(fs::exists(set.Host("QVDATA/ABC/200ABCPR.BKP")));
+}
+
+// Three diskettes of the group data; the big file spans them.
+struct DisketteSet {
+  Installation in;
+  std::string d1, d2, d3, big;
+  DisketteSet() {
+    in.AddDisketteDrive(160);
+    in.SmallRestoreTool();
+    d1 = in.Disk(1);
+    d2 = in.Disk(2);
+    d3 = in.Disk(3);
+    big.assign(32 * 8192, '\0');
+    std::uint32_t x = 99;
+    for (char& ch : big) {
+      x = x * 1103515245u + 12345u;
+      ch = static_cast<char>(x >> 24);
+    }
+    WriteFile(in.group() + "DBZZZREC.BTV", big);
+    EXPECT_EQ(in.Run("safekeep", "Disk-A=" + d1 + " " + FormKeys("A", {"", "N", "N", "N", "N", "N"}) +
+                                     " F5 Enter Enter Disk-A=" + d2 + " Enter Disk-A=" + d3 + " Enter Disk-A=" + d1 +
+                                     " Enter"),
+              0);
+    EXPECT_TRUE(fs::exists(d3 + "/VORNEX/BACKUP/PNB03ABC"));
+    fs::remove(in.group() + "DBZZZREC.BTV");
+  }
+  // Up to the first file: the first diskette, the confirmation, the WARNING of the classes
+  // the set lacks.
+  std::string Start() const { return "Disk-A=" + d1 + " " + FormKeys("A", {}) + " F5 Enter Enter Enter"; }
+};
+
+TEST(RecoveryDiskettes, AWrongDisketteIsAskedForAgain) {
+  DisketteSet set;
+  int rc = set.in.Run("recovery", set.Start() + " Disk-A=" + set.d3 + " Enter Disk-A=" + set.d2 + " Enter Disk-A=" +
+                                      set.d3 + " Enter Enter");
+  EXPECT_EQ(rc, 0) << set.in.Screen();
+  EXPECT_TRUE(ReadFile(set.in.group() + "DBZZZREC.BTV") == set.big);
+}
+
+TEST(RecoveryDiskettes, TheSecondDiskettePrompt) {
+  DisketteSet set;
+  set.in.Run("recovery", set.Start() + " Disk-A=" + set.d3 + " Enter");
+  EXPECT_NE(set.in.Screen().find("Insert backup diskette # 2"), std::string::npos) << set.in.Screen();
+  EXPECT_NE(set.in.Screen().find("into drive A."), std::string::npos);
+}
+
+TEST(RecoveryDiskettes, AMissingDisketteIsAskedForAgain) {
+  DisketteSet set;
+  fs::remove(set.in.dir() + "/drivea");  // the drive empty
+  set.in.Run("recovery", FormKeys("A", {}) + " F5 Enter");
+  EXPECT_NE(set.in.Screen().find("Insert backup diskette # 1"), std::string::npos) << set.in.Screen();
+}
+
+TEST(RecoveryDiskettes, CancelAtTheSecondDisketteKeepsWhatWasRestoredWhole) {
+  DisketteSet set;
+  int rc = set.in.Run("recovery", set.Start() + " Right Enter");
+  EXPECT_NE(rc, 0) << "a restore left in the middle is no whole restore";
+  EXPECT_FALSE(fs::exists(set.in.group() + "DBZZZREC.BTV")) << "the file spanning the diskettes is not whole";
+  EXPECT_FALSE(fs::exists(set.in.group() + "RSWK01"));
+}
+
+TEST(RecoveryDiskettes, EscBetweenFilesAborts) {
+  DisketteSet set;
+  int rc = set.in.Run("recovery", set.Start() + " Esc \"Y\" Enter");
+  EXPECT_NE(rc, 0) << set.in.Screen();
+  EXPECT_FALSE(fs::exists(set.in.group() + "DBZZZREC.BTV"));
+  EXPECT_FALSE(fs::exists(set.in.group() + "RSWK01"));
+}
+
+}  // namespace
