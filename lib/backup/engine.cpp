@@ -28,6 +28,7 @@ constexpr std::int32_t kFirstDisketteReserve = 47104;
 constexpr std::int32_t kLeastFree = 45056;
 constexpr int kToolCopyBuffer = 4096;
 constexpr char kEscChar = 27;
+constexpr std::int64_t kChunksPerCall = 32;
 
 std::string NameField(std::string name) {
   name.resize(kBlockNameWidth, ' ');
@@ -97,19 +98,6 @@ std::string NowText(const char* format) {
   char buf[16];
   std::strftime(buf, sizeof buf, format, &tm);
   return buf;
-}
-
-// The compressed copy of one file, made in the private folder: source is untouched and no
-// data file can be taken for the copy. The copy's path, or "" when the folder is missing.
-std::string CompressCopy(const std::string& directory, const std::string& name) {
-  BackupEngineState& e = BackupEngine();
-  if (e.copyDir.empty()) return "";
-  std::string copy = e.copyDir + CompressedName(name);
-  basic::Kill(copy);  // a copy left by an interrupted run
-  int exitCode = 0;
-  proc::RunChildTo(SysDir() + kCompressorName, {copy, "-u", directory + name}, "compres.out",
-                   exitCode);
-  return copy;
 }
 
 }  // namespace
@@ -324,7 +312,11 @@ int Backup1File(FileBlock& block, int inFile, int& volume, const std::string& ta
     bool shortRead = false;
     while (status == 0 && written < length && done + written < length &&
            free - written - reserve - kSafetyBytes >= 0) {
-      std::int64_t want = std::min<std::int64_t>(kBackupChunk, length - done - written);
+      // Whole chunks go several at a time where the space measured allows each of them (the
+      // piece still ends between chunks); fewer calls, the same bytes.
+      std::int64_t room = (free - written - reserve - kSafetyBytes) / kBackupChunk + 1;
+      std::int64_t want = std::min<std::int64_t>(std::min<std::int64_t>(room, kChunksPerCall) * kBackupChunk,
+                                                 length - done - written);
       buffer.assign(static_cast<std::size_t>(want), '\0');
       long got = 0;
       status = basic::Get(inFile, 0, buffer, &got);
@@ -430,53 +422,111 @@ int BackupFiles(const std::vector<std::string>& fileList, std::string& target,
       if (status == 0) e.copyDir = dir + "\\";
     }
   }
-  FileBlock block;
+  // The files of every entry, in list order; an entry whose search failed ends the list with
+  // its status (nothing matching a pattern only ends that entry).
+  struct Job {
+    std::string directory;
+    FindData found;
+    int status = 0;
+  };
+  std::vector<Job> jobs;
   for (std::size_t i = 0; i < fileList.size() && status == 0; ++i) {
+    Job job;
     bool ok = false;
-    std::string directory = DirectoryOf(fileList[i], ok);
+    job.directory = DirectoryOf(fileList[i], ok);
+    std::vector<FindData> found;
     if (!ok) {
-      status = -1;
-      break;
-    }
-    if (directory.size() > static_cast<std::size_t>(kBlockDirWidth)) {
+      job.status = -1;
+    } else if (job.directory.size() > static_cast<std::size_t>(kBlockDirWidth)) {
       // The block would name another directory than the file's: the restore would put the
       // file in the wrong place. The set is not finished.
-      status = basic::kErrBadFileName;
-      ProgramException("Error backing up file", status, TraceName("Backup1File%"));
+      job.status = basic::kErrBadFileName;
+    } else {
+      // A listed file that is gone stops the run: a set without a file it lists is no set.
+      job.status = FindAllFiles(fileList[i], 0, found);
+      if (job.status == kStatusNoMoreFiles) continue;
+    }
+    if (job.status != 0) {
+      jobs.push_back(job);
       break;
     }
-    std::vector<FindData> found;
-    status = FindAllFiles(fileList[i], 0, found);
-    for (std::size_t f = 0; f < found.size() && status == 0; ++f) {
-      CreateFileBlock(block, found[f], directory);
-      std::string ownName = RTrimBlanks(block.name);
+    for (const FindData& f : found) jobs.push_back(Job{job.directory, f, 0});
+  }
+  // Compression runs one file ahead of the copying, each copy under a name of its own in the
+  // private folder (two sources of one base name never meet there).
+  struct Compression {
+    int pid = 0;
+    std::string copy;
+  };
+  std::vector<Compression> compressions(jobs.size());
+  auto archivable = [&](std::size_t k) {
+    const FindData& f = jobs[k].found;
+    std::string name = f.name.substr(0, f.name.find('\0'));
+    return jobs[k].status == 0 && f.size > 0 &&
+           (compress ? CompressedName(name) : name) != "RESTORE.FIL";
+  };
+  auto startCompression = [&](std::size_t k) {
+    if (!compress || e.copyDir.empty() || k >= jobs.size() || !compressions[k].copy.empty() || !archivable(k))
+      return;
+    Compression& c = compressions[k];
+    c.copy = e.copyDir + "F" + std::to_string(k) + ".FIL";
+    basic::Kill(c.copy);  // a copy left by an interrupted run
+    const FindData& f = jobs[k].found;
+    std::string source = jobs[k].directory + f.name.substr(0, f.name.find('\0'));
+    if (proc::StartChildTo(SysDir() + kCompressorName, {c.copy, "-u", source}, "compres.out", c.pid) != 0)
+      c.pid = 0;
+  };
+  auto waitCompression = [&](std::size_t k) {
+    int exitCode = 0;
+    if (compressions[k].pid != 0) proc::WaitChild(compressions[k].pid, exitCode);
+    compressions[k].pid = 0;
+  };
+  FileBlock block;
+  for (std::size_t k = 0; k < jobs.size() && status == 0; ++k) {
+    if (jobs[k].status != 0) {
+      status = jobs[k].status;
+      if (status == basic::kErrBadFileName) ProgramException("Error backing up file", status, TraceName("Backup1File%"));
+      break;
+    }
+    const std::string& directory = jobs[k].directory;
+    CreateFileBlock(block, jobs[k].found, directory);
+    std::string ownName = RTrimBlanks(block.name);
+    if (compress) {
+      block.mark = '*';
+      block.name = CompressedName(ownName);
+    }
+    StatusMessage(std::string(1, kEscChar) + "Backing up " + directory + NameField(block.name));
+    long pct = e.estimate > 0 ? static_cast<long>(static_cast<double>(e.control.bytes) / e.estimate * 100) : 0;
+    StatusRightMessage("Backup" + NumText(pct) + "% Completed");
+    bool archived = archivable(k);
+    if (archived) {
       std::string copy;
       if (compress) {
-        block.mark = '*';
-        block.name = CompressedName(ownName);
+        startCompression(k);
+        startCompression(k + 1);
+        waitCompression(k);
+        copy = compressions[k].copy;
+        if (copy.empty()) copy = e.copyDir + block.name;  // no private folder: the open fails
       }
-      StatusMessage(std::string(1, kEscChar) + "Backing up " + directory + NameField(block.name));
-      long pct = e.estimate > 0 ? static_cast<long>(static_cast<double>(e.control.bytes) / e.estimate * 100) : 0;
-      StatusRightMessage("Backup" + NumText(pct) + "% Completed");
-      bool archived = block.size > 0 && RTrimBlanks(block.name) != "RESTORE.FIL";
-      if (archived) {
-        if (compress) copy = CompressCopy(directory, ownName);
-        int inFile = 0;
-        status = OpenCloseBkInFile(block, inFile, 0, copy);
-        if (status == 0) {
-          status = Backup1File(block, inFile, e.volume, target, compress);
-          int cst = OpenCloseBkInFile(block, inFile, 1, copy);
-          if (status == 0) status = cst;
-        }
-        if (compress && !copy.empty()) basic::Kill(copy);
+      int inFile = 0;
+      status = OpenCloseBkInFile(block, inFile, 0, copy);
+      if (status == 0) {
+        status = Backup1File(block, inFile, e.volume, target, compress);
+        int cst = OpenCloseBkInFile(block, inFile, 1, copy);
+        if (status == 0) status = cst;
       }
-      if (status == 0 && archived) {
-        e.control.bytes += block.size;
-        e.control.files = static_cast<std::int16_t>(e.control.files + 1);
-      }
-      if (status == 0 && EscWaiting() && AskYesNo("Abort Backup?", "YN", "N") == "Y") status = -1;
+      if (!compressions[k].copy.empty()) basic::Kill(compressions[k].copy);
     }
-    if (status == kStatusNoMoreFiles || status == 1000 + dos::kDosFileNotFound) status = 0;
+    if (status == 0 && archived) {
+      e.control.bytes += block.size;
+      e.control.files = static_cast<std::int16_t>(e.control.files + 1);
+    }
+    if (status == 0 && EscWaiting() && AskYesNo("Abort Backup?", "YN", "N") == "Y") status = -1;
+  }
+  // A run that stopped early leaves no compression running and no copy behind.
+  for (std::size_t k = 0; k < compressions.size(); ++k) {
+    waitCompression(k);
+    if (!compressions[k].copy.empty()) basic::Kill(compressions[k].copy);
   }
   if (!e.copyDir.empty()) {
     dos::RemoveDir(e.copyDir.substr(0, e.copyDir.size() - 1));

@@ -133,8 +133,8 @@ int RunChild(const std::string& dosProgram, const std::vector<std::string>& args
   return Spawn(host, words, exitCode);
 }
 
-int RunChildTo(const std::string& dosProgram, const std::vector<std::string>& args,
-               const std::string& outputFile, int& exitCode) {
+int StartChildTo(const std::string& dosProgram, const std::vector<std::string>& args,
+                 const std::string& outputFile, int& pid) {
   std::string host;
   if (int rc = ResolveProgram(dosProgram, host)) return rc;
   std::vector<std::string> words{host};
@@ -145,11 +145,21 @@ int RunChildTo(const std::string& dosProgram, const std::vector<std::string>& ar
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, outputFile.c_str(),
                                    O_WRONLY | O_CREAT | O_TRUNC, 0666);
-  pid_t pid = 0;
-  int rc = posix_spawn(&pid, host.c_str(), &actions, nullptr, argv.data(), environ);
+  pid_t child = 0;
+  int rc = posix_spawn(&child, host.c_str(), &actions, nullptr, argv.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
   if (rc != 0) return basic::kErrDeviceIO;
-  return Wait(pid, exitCode);
+  pid = static_cast<int>(child);
+  return 0;
+}
+
+int WaitChild(int pid, int& exitCode) { return Wait(static_cast<pid_t>(pid), exitCode); }
+
+int RunChildTo(const std::string& dosProgram, const std::vector<std::string>& args,
+               const std::string& outputFile, int& exitCode) {
+  int pid = 0;
+  if (int rc = StartChildTo(dosProgram, args, outputFile, pid)) return rc;
+  return WaitChild(pid, exitCode);
 }
 
 int RunShell(const std::string& commandLine, int& exitCode) {

@@ -32,6 +32,11 @@ int RunChild(const std::string& dosProgram, const std::vector<std::string>& args
 // as a command line's ">file" gave it).
 int RunChildTo(const std::string& dosProgram, const std::vector<std::string>& args,
                const std::string& outputFile, int& exitCode);
+// The same in two steps: the child is started (pid) and waited for later, so that the caller
+// works meanwhile. Every started child must be waited for.
+int StartChildTo(const std::string& dosProgram, const std::vector<std::string>& args,
+                 const std::string& outputFile, int& pid);
+int WaitChild(int pid, int& exitCode);
 // Runs a command line through /bin/sh -c; a first word that resolves to a program through the
 // drive table is replaced by that program's host path, other words stay as given. An empty
 // line starts an interactive shell. Returns 0 or 57; exitCode as for RunChild.

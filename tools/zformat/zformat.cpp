@@ -25,6 +25,7 @@ struct DCtxFree {
 };
 
 constexpr int kLevel = 1;  // fast: the backup waits for every file
+constexpr int kWorkers = 2;
 
 bool PlainDosName(const std::string& name) {
   std::string base, ext;
@@ -58,6 +59,9 @@ bool Compress(const std::string& in, const std::string& out, const std::string& 
   if (!dst) { why = "cannot create " + out + ": " + std::strerror(errno); return false; }
   std::unique_ptr<ZSTD_CCtx, CCtxFree> cctx(ZSTD_createCCtx());
   ZSTD_CCtx_setParameter(cctx.get(), ZSTD_c_compressionLevel, kLevel);
+  // Worker threads where the library has them (the call is refused otherwise): the backup
+  // waits for every file.
+  ZSTD_CCtx_setParameter(cctx.get(), ZSTD_c_nbWorkers, kWorkers);
   char head[4 + kNameBytes] = {};
   std::memcpy(head, kMagic, 4);
   std::memcpy(head + 4, name.data(), std::min<std::size_t>(name.size(), kNameBytes - 1));

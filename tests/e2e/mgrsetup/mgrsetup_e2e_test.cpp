@@ -5,10 +5,13 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <chrono>
 #include <string>
+#include <thread>
 
 #include "tests/support/sample.h"
 #include "tests/support/testenv.h"
+#include "tests/support/tmux.h"
 
 namespace {
 
@@ -35,6 +38,8 @@ class Installation {
     EXPECT_EQ(testenv::Run(testenv::BinDir() + "/mksample " + root_, &out), 0) << out;
   }
   std::string log() const { return root_ + "/f/QV/INSTALL.LOG"; }
+  const std::string& root() const { return root_; }
+  std::string dir() const { return dir_.path(); }
   int Run(const std::string& keys) {
     WriteFile(dir_.path() + "/keys", keys);
     std::string cmd = testenv::OnSample(root_, "KELBRY_KEYS=" + dir_.path() + "/keys KELBRY_SCREEN=" +
@@ -113,6 +118,25 @@ TEST(MgrSetupE2E, AMissingLogStopsBeforeTheForm) {
   EXPECT_NE(in.Screen().find("MODULE:             MGRSETUP"), std::string::npos) << in.Screen();
   EXPECT_NE(in.Screen().find("STATUS CODE:           53"), std::string::npos) << in.Screen();
   EXPECT_FALSE(fs::exists(in.log()));
+}
+
+TEST(MgrSetupE2E, RunsInATerminal) {
+  if (!testenv::HaveTmux()) GTEST_SKIP() << "tmux is not installed";
+  Installation in;
+  testenv::Tmux term(in.dir());
+  std::string cmd = testenv::OnSample(in.root(), "TESTFLAG= KELBRY_COMMON= " + testenv::BinDir() + "/mgrsetup");
+  ASSERT_TRUE(term.Start("sh -c " + testenv::ShellQuote(cmd)));
+  term.WaitFor("Tax Manager Configuration");
+  term.Keys("Space Space Space Space Enter");
+  std::string pane = term.WaitFor("Brackwin");
+  EXPECT_NE(pane.find("Manager Name(2 Brackwin"), std::string::npos) << pane;
+  term.Keys("Space Enter D A T A Enter K B F5");
+  std::string log;
+  for (int i = 0; i < 100 && log.size() != kSampleLog.size() + 107; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    log = ReadFile(in.log());
+  }
+  EXPECT_EQ(log, kSampleLog + Line("KB", "C:\\DATA\\", "KB"));
 }
 
 }  // namespace

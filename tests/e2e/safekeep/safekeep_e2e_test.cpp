@@ -346,6 +346,7 @@ INSTANTIATE_TEST_SUITE_P(
     Order, SafekeepPrompts,
     ::testing::Values(PromptCase{"Estimate", "F5", "The Backup Archive File Will Contain"},
                       PromptCase{"FixedDrive", "F5 Enter", "OK to start backup on drive C?"},
+                      PromptCase{"Abort", "F5 Enter Enter Esc", "Abort Backup?"},
                       PromptCase{"Complete", "F5 Enter Enter", "BACKUP COMPLETE"}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -382,6 +383,8 @@ TEST(SafekeepE2E, ASecondBackupToTheSameDiskAsksBeforeReplacingIt) {
 TEST(SafekeepE2E, EscDuringTheRunAbortsWithoutAControlFile) {
   Installation in;
   in.Run(FormKeys("C", kGroupOnly) + " F5 Enter Enter Esc \"Y\" Enter");
+  // The file before the Esc is in the volume; the set is not finished.
+  EXPECT_TRUE(fs::exists(in.fixedSet() + "PNB01ABC"));
   EXPECT_FALSE(fs::exists(in.fixedSet() + "PNBCKABC.CTL"));
   EXPECT_FALSE(fs::exists(in.fixedSet() + "PNBCKABC.LST"));
 }

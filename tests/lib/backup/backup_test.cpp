@@ -4,7 +4,9 @@
 #include <filesystem>
 #include <string>
 
+#include "lib/backup/engine.h"
 #include "lib/backup/mkdir.h"
+#include "platform/dos/basicfile.h"
 #include "lib/backup/profile.h"
 #include "lib/backup/setformat.h"
 #include "platform/dos/path.h"
@@ -146,6 +148,67 @@ TEST_F(MakeDirectoryTest, AMissingDisketteAsksToRetryEvenWithoutMessages) {
   EXPECT_NE(testenv::ReadFile(dump).find("Drive A not ready when making directory.  Retry?"), std::string::npos)
       << testenv::ReadFile(dump);
   dos::ReloadDriveTable();
+}
+
+using BackupEngineTest = MakeDirectoryTest;
+
+TEST_F(BackupEngineTest, ABlockClaimsTheBytesTheFileHasWhenItIsCopied) {
+  ui.WriteControlFile({{4, "ABC"}});
+  fs::create_directories(ui.drives().c() + "/SET");
+  // The search saw 100 bytes; the file has grown to 20000 by the time it is copied.
+  testenv::WriteFile(ui.drives().c() + "/GROWN.DAT", std::string(20000, 'g'));
+  FindData found;
+  found.size = 100;
+  found.name = std::string("GROWN.DAT") + std::string(4, '\0');
+  FileBlock block;
+  CreateFileBlock(block, found, "C:\\");
+  EXPECT_EQ(block.size, 100);
+  int in = 0;
+  ASSERT_EQ(OpenCloseBkInFile(block, in, 0), 0);
+  int volume = 1;
+  EXPECT_EQ(Backup1File(block, in, volume, "C:\\SET\\", 0), 0);
+  OpenCloseBkInFile(block, in, 1);
+  std::string vol = testenv::ReadFile(ui.drives().c() + "/SET/PNB01ABC");
+  ASSERT_EQ(vol.size(), 67u + 20000);
+  FileBlock written;
+  ASSERT_TRUE(UnpackFileBlock(vol.substr(0, 67), written));
+  EXPECT_EQ(written.size, 20000);
+  EXPECT_EQ(written.complete, -1);
+}
+
+TEST_F(BackupEngineTest, AnEmptyFileAndRestoreFilAreListedButGetNoBlock) {
+  ui.WriteControlFile({{4, "ABC"}});
+  ui.SetKeys("Enter Enter");  // the estimate, the drive
+  std::string data = ui.drives().c() + "/DATA/";
+  testenv::WriteFile(data + "A.DAT", "twelve bytes");
+  testenv::WriteFile(data + "RESTORE.FIL", "not archived");
+  testenv::WriteFile(data + "EMPTY.DAT", "");
+  std::vector<std::string> list = {"C:\\DATA\\A.DAT", "C:\\DATA\\EMPTY.DAT", "C:\\DATA\\RESTORE.FIL"};
+  std::string target = "c:\\vornex\\backup";
+  ASSERT_EQ(BackupFiles(list, target, BackupTitle("ABC", "YNNNNNNNNN"), 0), 0);
+  EXPECT_EQ(target, "C:\\VORNEX\\BACKUP\\");
+  std::string set = ui.drives().c() + "/VORNEX/BACKUP/";
+  std::string vol = testenv::ReadFile(set + "PNB01ABC");
+  ASSERT_EQ(vol.size(), 67u + 12);
+  EXPECT_EQ(vol.substr(44, 13), "A.DAT        ");
+  EXPECT_EQ(testenv::ReadFile(set + "PNBCKABC.LST"),
+            " 3\r\nC:\\DATA\\A.DAT\r\nC:\\DATA\\EMPTY.DAT\r\nC:\\DATA\\RESTORE.FIL\r\n");
+  BackupControlRecord ctl;
+  ASSERT_TRUE(UnpackControlRecord(testenv::ReadFile(set + "PNBCKABC.CTL"), ctl));
+  EXPECT_EQ(ctl.files, 1);
+  EXPECT_EQ(ctl.bytes, 12);
+  EXPECT_EQ(ctl.volumes, 1);
+}
+
+TEST_F(BackupEngineTest, AListedFileThatIsGoneStopsTheRunWithoutAControlFile) {
+  ui.WriteControlFile({{4, "ABC"}});
+  ui.SetKeys("Enter Enter");
+  testenv::WriteFile(ui.drives().c() + "/DATA/A.DAT", "here");
+  std::vector<std::string> list = {"C:\\DATA\\A.DAT", "C:\\DATA\\GONE.DAT"};
+  std::string target = "C:\\VORNEX\\BACKUP\\";
+  EXPECT_EQ(BackupFiles(list, target, "T", 0), 1002);
+  EXPECT_FALSE(fs::exists(ui.drives().c() + "/VORNEX/BACKUP/PNBCKABC.CTL"));
+  EXPECT_FALSE(fs::exists(ui.drives().c() + "/VORNEX/BACKUP/PNBCKABC.LST"));
 }
 
 }  // namespace
