@@ -70,8 +70,9 @@ int main(int argc, char** argv) {
            "\" TMP='R:\\' KELBRY_KEYS=" + Q(file) + " " + KELBRY_BIN + "/" + name + " 2>/dev/null >/dev/null";
   };
   std::string backup = program("safekeep", "\"C\" Enter Enter \"N\" Enter \"N\" Enter \"N\" Enter \"N\" Enter \"N\" Enter F5 Enter Enter");
-  // Drive C, the whole group; the set confirmed, the current entity picked.
-  std::string restore = program("recovery", "\"C\" Enter F5 Enter Enter");
+  // Drive C, the whole group; the set confirmed, the WARNING of the classes a set of group data
+  // lacks, the current entity picked.
+  std::string restore = program("recovery", "\"C\" Enter F5 Enter Enter Enter");
   std::string setDir = root + "/c/VORNEX/BACKUP";
   std::string compressor = root + "/c/QV/WORK/LWULCMPR.EXE";
   // The two sets and the two archives, made once.
