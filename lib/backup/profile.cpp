@@ -40,7 +40,7 @@ void EntityRecordFromProfileLine(const std::string& line, std::string& rec) {
     at += static_cast<std::size_t>(taken);
     if (p.pos == 1) continue;
     if (p.date == 6) f = f.substr(0, 2) + "/" + f.substr(2, 2) + "/" + f.substr(4, 2);
-    else if (p.date == 8) f = f.substr(0, 2) + "/" + f.substr(2, 2) + "/" + f.substr(4, 4) + "  ";
+    else if (p.date == 8) f = f.substr(0, 2) + "/" + f.substr(2, 2) + "/" + f.substr(4, 4);
     rec.replace(static_cast<std::size_t>(p.pos - 1), static_cast<std::size_t>(p.width), f);
   }
 }
