@@ -74,8 +74,14 @@ int DirectoryRule(const std::string& bg, const std::string& dir, std::string& ta
   RecoveryState& r = Recovery();
   std::string b = RTrimBlanks(bg);
   if (!b.empty() && Has(dir, b)) { targetDirectory = r.groupDirectory; return kGroupDir; }
-  if (Has(dir, "HNDT")) { targetDirectory = r.fedDirectory; return kFederalDir; }
-  if (Has(dir, "JRDT")) { targetDirectory = r.stateDirectory; return kStateDir; }
+  if (Has(dir, "HNDT")) {
+    targetDirectory = r.fedDirectory;
+    return targetDirectory.empty() ? kOtherDir : kFederalDir;
+  }
+  if (Has(dir, "JRDT")) {
+    targetDirectory = r.stateDirectory;
+    return targetDirectory.empty() ? kOtherDir : kStateDir;
+  }
   targetDirectory.clear();
   return kOtherDir;
 }

@@ -64,7 +64,8 @@ std::string DataDirectory(const std::string& which, const std::string& installed
   std::string drive;
   GetGroupFlag(Group(), which, drive);
   drive = RTrimBlanks(drive).substr(0, std::min<std::size_t>(1, RTrimBlanks(drive).size()));
-  if (drive.empty()) return EnvText("GID").substr(0, 1);
+  // A group without that drive has no such directory: its files have no target.
+  if (drive.empty()) return "";
   return drive + ":\\" + (drive == installed ? "VORNEX\\" : "") + (which == "HN" ? "HNDT" : "JRDT") + suffix + "\\";
 }
 

@@ -130,6 +130,20 @@ INSTANTIATE_TEST_SUITE_P(AllRows, TargetRules, ::testing::ValuesIn(kRows), [](co
   return n;
 });
 
+TEST(TargetRulesWithoutADrive, FilesOfAMissingDataDirectoryAreSkipped) {
+  testenv::Workstation ws;
+  ws.WriteControl(testenv::ControlRecord({{kFldCurrentGroup, "GR1"}, {kFldCurrentEntity, "XYZ"}, {kFldTaxYear, "93"}}));
+  RecoveryState& r = Recovery();
+  r.options = RestoreOptions{};
+  r.options.fedTax = r.options.stateTax = true;
+  r.groupDirectory = kGid;
+  r.fedDirectory = "";
+  r.stateDirectory = "";
+  std::string tdir, tname;
+  EXPECT_EQ(ResolveRestoreTarget("GR0", kFed, "BEABCGR0.BTV", tdir, tname, "ABC,", ""), -2);
+  EXPECT_EQ(ResolveRestoreTarget("GR0", kSt, "BEABCGR0.BTV", tdir, tname, "ABC,", ""), -2);
+}
+
 TEST(PlainDosFileName, TakesOnlyNamesOfOneDirectory) {
   for (const char* ok : {"DBENTREC.BTV", "A", "ENTPROF.DAT", "X1$.Y"}) EXPECT_TRUE(PlainDosFileName(ok)) << ok;
   for (const char* bad : {"", ".", "..", "..\\X", "\\X.BTV", "C:X", "CON", "AUX.TXT", "A.B.C", "TOOLONGNAME.BTV",
