@@ -28,3 +28,19 @@ std::string EntityProfileLine(const std::string& entityRecord) {
   }
   return line;
 }
+
+void EntityRecordFromProfileLine(const std::string& line, std::string& rec) {
+  std::string from = line;
+  from.resize(kEntityProfileLineLen, ' ');
+  rec.resize(311, ' ');
+  std::size_t at = 0;
+  for (const Piece& p : kPieces) {
+    int taken = p.date == 6 ? 6 : p.date == 8 ? 8 : p.width;
+    std::string f = from.substr(at, static_cast<std::size_t>(taken));
+    at += static_cast<std::size_t>(taken);
+    if (p.pos == 1) continue;
+    if (p.date == 6) f = f.substr(0, 2) + "/" + f.substr(2, 2) + "/" + f.substr(4, 2);
+    else if (p.date == 8) f = f.substr(0, 2) + "/" + f.substr(2, 2) + "/" + f.substr(4, 4);
+    rec.replace(static_cast<std::size_t>(p.pos - 1), static_cast<std::size_t>(p.width), f);
+  }
+}

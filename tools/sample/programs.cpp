@@ -33,6 +33,7 @@ constexpr Program kPrograms[] = {
     {"bulkexpo", "BULKEXPO.EXE"},
     {"bulkimpo", "BULKIMPO.EXE"},
     {"xferstep", "XFERSTEP.EXE"},
+    {"recovery", "RECOVERY.EXE"},
 };
 
 int InstallPrograms(SampleContext& ctx) {
