@@ -26,6 +26,9 @@ TEST_P(DemoScript, RunsToTheEndOnAFreshSample) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Scripts, DemoScript,
-                         ::testing::Values("structed", "backup", "diagnose", "multientity"));
+                         ::testing::Values("structed", "backup", "diagnose", "multientity"),
+                         [](const ::testing::TestParamInfo<const char*>& p) {
+                           return std::string(p.param);
+                         });
 
 }  // namespace
