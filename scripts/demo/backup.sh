@@ -29,7 +29,7 @@ echo "--- SAFEKEEP's screen at its last key"
 cat "$tmp/screen"
 set_dir=$root/c/VORNEX/BACKUP
 echo "--- the set in C:\\VORNEX\\BACKUP\\"
-ls -l "$set_dir" | tail -n +2
+for f in "$set_dir"/*; do printf '%8d  %s\n' "$(wc -c < "$f")" "$(basename "$f")"; done
 echo "--- its file list PNBCKABC.LST"
 tr -d '\r' < "$set_dir/PNBCKABC.LST"
 if [ -e "$root/f/QV/RECOVERY.EXE" ]; then

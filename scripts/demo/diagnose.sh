@@ -6,7 +6,8 @@
 #   diagnose.sh ROOT BIN     ROOT the sample, BIN the build's bin folder
 set -euo pipefail
 root=$(cd "$1" && pwd)
-bin=$(cd "$2" && pwd)
+# BIN is taken as by the other demo scripts; the installed programs of F:\QV\ are run.
+[ -d "$2" ]
 # shellcheck disable=SC1091
 source "$root/env.sh"
 cd "${KELBRY_WORKDIR:-$root/c/QV/WORK}"
