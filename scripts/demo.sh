@@ -7,7 +7,11 @@
 # runs MCRUNNER, TREEWALK and the calculation and print stand-ins to the end of the run, and the
 # audit trail the run left is printed. Last, headless: IMPASCII imports entity 100's sample file,
 # EXPASCII exports it again, ROLLDIVS rolls up entity 300's divisions and PRINTQUE prints a
-# sample report to a file; the first lines of what each left are printed.
+# sample report to a file; the first lines of what each left are printed. Then the scripts of
+# scripts/demo/: STRUCTED edits the federal structure, SAFEKEEP backs up the group (and RECOVERY
+# restores it), DIAGNOSE checks the installed managers and SETUPMOD registers a state, and the
+# multi-entity runs FEDSHIFT, BULKEXPO and BULKIMPO go through the flow driver; each puts the
+# sample back as it found it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 top=$(pwd)
@@ -16,7 +20,9 @@ case $b in /*) bin=$b/bin ;; *) bin=$top/$b/bin ;; esac
 # The demo's programs, the sample's builder with the programs it installs, and the tools the
 # README offers for looking at the sample; tests and benchmarks are left to scripts/test.sh.
 bash scripts/build.sh mksample uidemo dialogdemo treewalk sumcheck rmstop rmtool showscreen \
-  mcdefine mcrunner mclister flowdriver calcstep impascii expascii rolldivs printque
+  mcdefine mcrunner mclister flowdriver calcstep impascii expascii rolldivs printque \
+  structed drvmod safekeep recovery mgrsetup diagnose setupmod fedshift bulkexpo bulkimpo xferstep \
+  lwulcmpr lwfsload lwulrest
 root=${1:-$top/sample}
 rm -rf "$root"
 "$bin/mksample" "$root"
@@ -156,3 +162,8 @@ KELBRY_LPT1=$PWD/printed.txt KELBRY_KEYS=$keys "$bin/printque"
 echo "PRINTQUE printed $(wc -c < printed.txt) bytes on LPT1 (KELBRY_LPT1=$PWD/printed.txt)"
 first_printed_lines printed.txt
 cp "$fields" QVFDSC01
+
+# The other programs, one script each (each cds to the workstation and restores what it changes).
+for step in structed backup diagnose multientity; do
+  bash "$top/scripts/demo/$step.sh" "$root" "$bin"
+done

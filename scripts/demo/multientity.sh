@@ -15,10 +15,14 @@ cd "${KELBRY_WORKDIR:-$root/c/QV/WORK}"
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 # What the transfers change: the entities' tax data on F and the workstation's files.
-tar -C "$root" -cf "$tmp/before.tar" f c/QV/WORK
+# (Copied, not archived: the sample's programs are links to the build's, whose change times move
+# whenever another sample links them, which tar reports as a file changed while read.)
+cp -a "$root/f" "$tmp/f"
+cp -a "$root/c/QV/WORK" "$tmp/WORK"
 restore() {
   rm -rf "$root/f" "$root/c/QV/WORK"
-  tar -C "$root" -xf "$tmp/before.tar"
+  cp -a "$tmp/f" "$root/f"
+  cp -a "$tmp/WORK" "$root/c/QV/WORK"
   cd "${KELBRY_WORKDIR:-$root/c/QV/WORK}"
 }
 set_field() {
