@@ -4,6 +4,7 @@
 #include "lib/system/guard.h"
 #include "lib/system/text.h"
 #include "lib/system/trace.h"
+#include "lib/ui/exception.h"
 #include "platform/dos/basicfile.h"
 #include "platform/dos/dirs.h"
 
@@ -119,4 +120,18 @@ int UpdateInstallLog(const InstallLogRecord& rec) {
     }
     SetFileAttrib(path, kAttrReadOnlyBit);
   });
+}
+
+int GetManDrives(ManagerDrives& drives) {
+  std::vector<InstallLogRecord> records;
+  int count = 0;
+  const std::string dir = EnvText("QVP");
+  int st = LoadInstallLog(records, count, 1 << 20);
+  if (st != 0) ProgramException("Error Reading: " + dir + kInstallLogName, st, "Safekeep:GetManDrives");
+  for (const InstallLogRecord& r : records) {
+    if (r.code == "HN") drives.hendrel = r.location.substr(0, 1);
+    if (r.code == "JR") drives.jorvath = r.location.substr(0, 1);
+  }
+  drives.product = dir.substr(0, 1);
+  return st;
 }

@@ -35,5 +35,13 @@ int LoadInstallLog(std::vector<InstallLogRecord>& records, int& count,
 // the way leaves the old log as it was; it ends read-only. 0 or a run-time error.
 int UpdateInstallLog(const InstallLogRecord& rec);
 
+// The drives of the federal (HN) and state (JR) return managers as the log records them ("" when
+// not installed) and the product directory's drive: what the backup and the restore read of the
+// log. A log that cannot be read shows the exception screen; its status is returned.
+struct ManagerDrives {
+  std::string hendrel, jorvath, product;
+};
+int GetManDrives(ManagerDrives& drives);
+
 // Sets the DOS attribute byte of a file; a failure is only recorded (LastDosError).
 void SetFileAttrib(const std::string& fileName, int attr);

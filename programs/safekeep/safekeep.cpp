@@ -65,18 +65,11 @@ SafekeepState& Safekeep() {
 
 int GetManDrives() {
   SafekeepState& s = Safekeep();
-  std::vector<InstallLogRecord> records;
-  int count = 0;
-  std::string dir = EnvText("QVP");
-  int st = LoadInstallLog(records, count, 1 << 20);
-  if (st != 0) {
-    ProgramException("Error Reading: " + dir + kInstallLogName, st, "Safekeep:GetManDrives");
-  }
-  for (const InstallLogRecord& r : records) {
-    if (r.code == "HN") s.hendrelDrive = r.location.substr(0, 1);
-    if (r.code == "JR") s.jorvathDrive = r.location.substr(0, 1);
-  }
-  s.productDrive = dir.substr(0, 1);
+  ManagerDrives drives;
+  int st = ::GetManDrives(drives);
+  s.hendrelDrive = drives.hendrel;
+  s.jorvathDrive = drives.jorvath;
+  s.productDrive = drives.product;
   return st;
 }
 
