@@ -100,6 +100,13 @@ class Installation {
     fs::remove(root_ + "/c/QV/LWULREST.EXE");
     WriteFile(root_ + "/c/QV/LWULREST.EXE", "stand-alone restore");
   }
+  // A decompressor too big for a diskette of kb KB, whatever size the built tool has in this
+  // build type (a Release build's fits a small diskette). The installed one is a link to the
+  // built tool: it is removed, never written through.
+  void LargeDecompressor(int kb) {
+    fs::remove(root_ + "/c/QV/LWFSLOAD.EXE");
+    WriteFile(root_ + "/c/QV/LWFSLOAD.EXE", std::string(static_cast<std::size_t>(kb + 1) * 1024, 'D'));
+  }
 
  private:
   testenv::TempDir dir_;
@@ -273,6 +280,7 @@ TEST_P(SafekeepDiskettes, SpreadsTheSetOverThreeDiskettes) {
   Installation in;
   in.AddDisketteDrive(160);
   in.SmallRestoreTool();
+  in.LargeDecompressor(160);
   if (GetParam().compressed) in.TurnOnCompression();
   // A file of whole chunks, pseudo-random (compression cannot shrink it much), and an empty one.
   std::string big(32 * 8192, '\0');

@@ -46,7 +46,10 @@ class UidemoTerminal : public ::testing::Test {
 TEST_F(UidemoTerminal, ShowsScreenTakesKeysAndRestoresTerminal) {
   Tmux tmux(drives_.root());
   ASSERT_TRUE(tmux.Start(Command()));
-  std::string screen = tmux.WaitFor("F10=Exit");
+  tmux.WaitFor("F10=Exit");
+  // The key bar can be on the pane before the status line under it is: the first screen is
+  // read once that line is there too.
+  std::string screen = tmux.WaitFor("TYPE A NAME AND PRESS ENTER");
   std::vector<std::string> rows = Lines(screen);
   ASSERT_GE(rows.size(), 25u) << screen;
   // Title bar in light shade with the product and screen titles, context, status, key bar.
