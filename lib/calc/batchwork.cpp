@@ -3,6 +3,7 @@
 #include <cctype>
 #include <cstdlib>
 
+#include "lib/calc/mcoptions.h"
 #include "lib/entitydb/entities.h"
 #include "lib/entitydb/records.h"
 #include "lib/entitydb/states.h"
@@ -15,18 +16,9 @@ namespace {
 
 constexpr size_t kFixedOptions = 15;  // one character per option; report codes follow
 
-// Sets 1-based position pos, padding with blanks first so that a short options string keeps
-// every character at its place.
-void SetPos(std::string& s, size_t pos, char c) {
-  if (s.size() < pos) s.resize(pos, ' ');
-  s[pos - 1] = c;
-}
-
-char At(const std::string& s, size_t pos) { return s.size() >= pos ? s[pos - 1] : ' '; }
-
 void SetState(std::string& s, const std::string& state) {
-  SetPos(s, 6, state.size() > 0 ? state[0] : ' ');
-  SetPos(s, 7, state.size() > 1 ? state[1] : ' ');
+  SetOptionAt(s, 6, state.size() > 0 ? state[0] : ' ');
+  SetOptionAt(s, 7, state.size() > 1 ? state[1] : ' ');
 }
 
 // The fixed options cut to 15 characters and followed by "11"; padded first, so "11" lands in
@@ -89,19 +81,17 @@ std::vector<std::string> ExpandBatchRequest(const BatchRequest& request,
         lines.push_back(ent + s + o);
       }
     } else if (state == "FD") {
-      bool divisions = At(options, 2) == 'N' && At(options, 4) == 'Y' &&
-                       !(At(options, 3) == 'N' && At(options, 8) == 'N');
-      if (divisions) {
+      if (IsDivisionalRequest(options)) {
         std::string first = options;
-        SetPos(first, 4, 'N');
+        SetOptionAt(first, 4, 'N');
         lines.push_back(ent + "FD" + WithReportCodes(first));
         std::string second = options;
-        SetPos(second, 3, 'N');
-        SetPos(second, 8, 'N');
-        SetPos(second, 15, 'N');
-        SetPos(second, 4, 'Y');
+        SetOptionAt(second, 3, 'N');
+        SetOptionAt(second, 8, 'N');
+        SetOptionAt(second, 15, 'N');
+        SetOptionAt(second, 4, 'Y');
         lines.push_back(ent + "FD" + second);
-      } else if (At(options, 6) == '*' && At(options, 7) == '*') {
+      } else if (OptionAt(options, 6) == '*' && OptionAt(options, 7) == '*') {
         for (const std::string& s : states) {
           std::string o = options;
           SetState(o, s);
@@ -123,12 +113,13 @@ std::vector<std::string> DivisionalWorkLines(const std::string& entity,
                                              const std::string& options) {
   std::string ent = BatchEntityCode(entity);
   std::string first = options;
-  SetPos(first, 4, 'N');
+  SetOptionAt(first, 4, 'N');
   std::string second = options;
-  for (size_t p : {3, 8, 13, 14, 15}) SetPos(second, p, 'N');
-  SetPos(second, 4, 'Y');
+  for (int p : {3, 8, 13, 14, 15}) SetOptionAt(second, p, 'N');
+  SetOptionAt(second, 4, 'Y');
   SetState(second, "FD");
-  SetPos(second, 11, static_cast<char>(std::tolower(static_cast<unsigned char>(At(second, 11)))));
+  SetOptionAt(second, 11,
+              static_cast<char>(std::tolower(static_cast<unsigned char>(OptionAt(second, 11)))));
   return {ent + "FD" + WithReportCodes(first), ent + "FD" + second};
 }
 

@@ -21,6 +21,12 @@ void SetOptionAt(std::string& options, int pos, char c) {
   options[pos - 1] = c;
 }
 
+std::string ReportCodes(const std::string& options) {
+  constexpr size_t kReportCodesFrom = 16;
+  return options.size() >= kReportCodesFrom ? RTrimBlanks(options.substr(kReportCodesFrom - 1))
+                                            : "";
+}
+
 bool HasWhitePaperReports(const std::string& options) { return RTrimBlanks(options).size() > 17; }
 
 FederalChoices DecodeFederalOptions(const std::string& stored) {

@@ -18,6 +18,8 @@ inline constexpr char kLaserOnlyCode[] = "11";
 char OptionAt(const std::string& options, int pos);
 // Sets position pos, padding with blanks so that every other character keeps its place.
 void SetOptionAt(std::string& options, int pos, char c);
+// The report codes of options: from position 16, right-trimmed; empty for a shorter string.
+std::string ReportCodes(const std::string& options);
 // Whether a string counts as having white-paper reports (longer than 17 once right-trimmed).
 bool HasWhitePaperReports(const std::string& options);
 

@@ -3,6 +3,7 @@
 #include <ctime>
 
 #include "lib/calc/batchtable.h"
+#include "lib/calc/mcoptions.h"
 #include "lib/entitydb/entities.h"
 #include "lib/entitydb/entity_files.h"
 #include "lib/entitydb/records.h"
@@ -18,52 +19,47 @@
 
 namespace {
 
-constexpr int kReportCodesFrom = 16;
 constexpr int kPageLines = 48;
 constexpr int kHeaderLines = 6;
 constexpr int kStateSlot = 2;
 
-char At(const std::string& o, size_t pos) { return pos <= o.size() ? o[pos - 1] : ' '; }
-
-std::string ReportCodes(const std::string& o) {
-  return o.size() >= kReportCodesFrom ? RTrimBlanks(o.substr(kReportCodesFrom - 1)) : "";
-}
-
 std::string PrintText(const std::string& o) {
-  const char c = At(o, 11);
+  const char c = OptionAt(o, 11);
   return std::string("Direct Output to ") +
          (c == 'X' ? "Printer" : c == 'D' ? "Disk File" : "Print Facility");
 }
 
 std::vector<ListingBlock> Federal(const std::string& o) {
-  const bool consolidated = At(o, 2) == 'Y';
+  const bool consolidated = OptionAt(o, 2) == 'Y';
   ListingBlock calc{"       Calculation Options:  ", {}};
   std::string a = consolidated ? "Consolidated" : "Single";
-  if (At(o, 12) == 'X' || At(o, 12) == 'Y') {
+  if (OptionAt(o, 12) == 'X' || OptionAt(o, 12) == 'Y') {
     calc.texts.push_back(a + " Extension");
   } else {
     a += " Return";
-    const std::string structure = {At(o, 6), At(o, 7)};
+    const std::string structure = {OptionAt(o, 6), OptionAt(o, 7)};
     if (consolidated) {
       if (structure == "**") a += " (All State Structures)";
       else if (structure != "FD") a += " (" + structure + " Structure)";
     }
     calc.texts.push_back(a);
-    calc.texts.push_back(At(o, 10) == '0' ? "Federal Filing" : "State Filing");
+    calc.texts.push_back(OptionAt(o, 10) == '0' ? "Federal Filing" : "State Filing");
   }
 
   ListingBlock report{"            Report Options:  ", {}};
-  if (At(o, 3) != 'N') report.texts.push_back("Laser Forms");
-  if (At(o, 9) == 'Y' && At(o, 12) != 'X') report.texts.push_back("Affiliations Schedule (Form 851)");
+  if (OptionAt(o, 3) != 'N') report.texts.push_back("Laser Forms");
+  if (OptionAt(o, 9) == 'Y' && OptionAt(o, 12) != 'X')
+    report.texts.push_back("Affiliations Schedule (Form 851)");
   if (ReportCodes(o).size() > 2) report.texts.push_back("White Paper Tax Reports");
-  if (At(o, 8) != 'N') {
+  if (OptionAt(o, 8) != 'N') {
     report.texts.push_back("Detail Attachment Schedules");
     if (!consolidated) {
-      report.texts.back() += At(o, 8) == 'D' ? " (Detail)" : " (Summary)";
-      report.texts.push_back(At(o, 13) == 'Y' ? "(Print Zero Balances," : "(No Zero Balances,");
+      report.texts.back() += OptionAt(o, 8) == 'D' ? " (Detail)" : " (Summary)";
+      report.texts.push_back(OptionAt(o, 13) == 'Y' ? "(Print Zero Balances,"
+                                                    : "(No Zero Balances,");
     }
     std::string& current = report.texts.back();
-    switch (At(o, 14)) {
+    switch (OptionAt(o, 14)) {
       case 'Y': current += " Suppress Divisions)"; break;
       case 'N': current += " Display Divisions)"; break;
       case 'S': current += " (Stacked Format)"; break;
@@ -75,23 +71,24 @@ std::vector<ListingBlock> Federal(const std::string& o) {
         break;
     }
   }
-  if (At(o, 15) == 'Y') report.texts.push_back("Supplementary Schedules");
+  if (OptionAt(o, 15) == 'Y') report.texts.push_back("Supplementary Schedules");
 
   ListingBlock cons{"     Consolidation Options:  ", {}};
-  if (consolidated && At(o, 12) != 'X') {
-    switch (At(o, 4)) {
+  if (consolidated && OptionAt(o, 12) != 'X') {
+    switch (OptionAt(o, 4)) {
       case 'Y': cons.texts.push_back("Multiple Entity Columnar Format"); break;
       case 'F':
         // The listing keeps its own test of the codes; the option screens never write a
         // flattened request whose codes begin with "2", so "Use Flattened Structure" stands
         // alone in practice.
-        if (ReportCodes(o).rfind('2', 0) == 0) cons.texts.push_back("Multiple Entity Columnar Format");
+        if (ReportCodes(o).rfind('2', 0) == 0)
+          cons.texts.push_back("Multiple Entity Columnar Format");
         cons.texts.push_back("Use Flattened Structure");
         break;
       default: cons.texts.push_back("Single Entity Format"); break;
     }
-    if (At(o, 5) == 'A') cons.texts.push_back("Print Returns For All Parents");
-    else if (At(o, 5) == 'R') cons.texts.push_back("Print Returns For Recalced Parents");
+    if (OptionAt(o, 5) == 'A') cons.texts.push_back("Print Returns For All Parents");
+    else if (OptionAt(o, 5) == 'R') cons.texts.push_back("Print Returns For Recalced Parents");
   } else {
     cons.texts.push_back("N/A");
   }
@@ -100,8 +97,8 @@ std::vector<ListingBlock> Federal(const std::string& o) {
 
 std::vector<ListingBlock> State(const std::string& o) {
   std::string a;
-  if (At(o, 2) == 'Y') {
-    switch (At(o, 12)) {
+  if (OptionAt(o, 2) == 'Y') {
+    switch (OptionAt(o, 12)) {
       case 'C': case 'X': a = "Consolidated"; break;
       case 'D': a = "Domestic Combined"; break;
       case 'N': a = "Consolidated (Nexus)"; break;
@@ -111,19 +108,19 @@ std::vector<ListingBlock> State(const std::string& o) {
   } else {
     a = "Single";
   }
-  const char k = At(o, 12);
+  const char k = OptionAt(o, 12);
   a += k == 'X' || k == 'Y' ? " Extension" : k == 'V' ? " ES Voucher" : " Return";
 
   ListingBlock report{"            Report Options:  ", {}};
-  if (At(o, 3) != 'N') report.texts.push_back("Laser Forms");
-  if (At(o, 4) == 'Y') report.texts.push_back("All Detail Reports");
-  if (At(o, 10) == 'Y') report.texts.push_back("All Filing Reports");
-  if (At(o, 13) == 'Y') report.texts.push_back("Tax Calculation and Audit Report");
-  if (At(o, 15) == 'Y') report.texts.push_back("Supplementary Schedules");
+  if (OptionAt(o, 3) != 'N') report.texts.push_back("Laser Forms");
+  if (OptionAt(o, 4) == 'Y') report.texts.push_back("All Detail Reports");
+  if (OptionAt(o, 10) == 'Y') report.texts.push_back("All Filing Reports");
+  if (OptionAt(o, 13) == 'Y') report.texts.push_back("Tax Calculation and Audit Report");
+  if (OptionAt(o, 15) == 'Y') report.texts.push_back("Supplementary Schedules");
 
   ListingBlock save{"              Save Options:  ", {}};
-  if (At(o, 9) == 'Y') save.texts.push_back("Save Result Files for Combinations");
-  if (At(o, 8) == 'Y') save.texts.push_back("Save Data for State Planning");
+  if (OptionAt(o, 9) == 'Y') save.texts.push_back("Save Result Files for Combinations");
+  if (OptionAt(o, 8) == 'Y') save.texts.push_back("Save Data for State Planning");
   if (save.texts.empty()) save.texts.push_back("None");
   return {{"       Calculation Options:  ", {a}},
           report,
@@ -181,7 +178,7 @@ void Failure(const std::string& message, int status, const std::string& proc) {
 }  // namespace
 
 std::vector<ListingBlock> ListingBlocks(const std::string& options) {
-  return At(options, 1) == 'F' ? Federal(options) : State(options);
+  return OptionAt(options, 1) == 'F' ? Federal(options) : State(options);
 }
 
 std::vector<std::string> BlockLines(const ListingBlock& block) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "lib/calc/mcoptions.h"
 #include "lib/entitydb/entitylist.h"
 #include "lib/print/printers.h"
 #include "lib/system/sysctl.h"
@@ -16,17 +17,9 @@ namespace {
 
 constexpr int kFirstRow = 3;
 constexpr int kLastClearedRow = 18;
-constexpr int kReportCodesFrom = 16;
-
-// Position pos (from 1) of the options; a blank past the end.
-char At(const std::string& o, size_t pos) { return pos <= o.size() ? o[pos - 1] : ' '; }
-
-std::string ReportCodes(const std::string& o) {
-  return o.size() >= kReportCodesFrom ? RTrimBlanks(o.substr(kReportCodesFrom - 1)) : "";
-}
 
 std::string OutputText(const std::string& o) {
-  switch (At(o, 11)) {
+  switch (OptionAt(o, 11)) {
     case 'X': return "Printer";
     case 'D': return "Disk File";
     default: return "Print Facility";
@@ -51,8 +44,8 @@ struct Builder {
 };
 
 void Federal(const std::string& o, Builder& b) {
-  const bool consolidated = At(o, 2) == 'Y';
-  const bool extension = At(o, 12) == 'X' || At(o, 12) == 'Y';
+  const bool consolidated = OptionAt(o, 2) == 'Y';
+  const bool extension = OptionAt(o, 12) == 'X' || OptionAt(o, 12) == 'Y';
   b.Block("    Calculation Options:");
   std::string a = consolidated ? "Consolidated" : "Single";
   std::string filing;
@@ -60,9 +53,9 @@ void Federal(const std::string& o, Builder& b) {
     a += " Extension";
   } else {
     a += " Return";
-    const std::string structure = {At(o, 6), At(o, 7)};
+    const std::string structure = {OptionAt(o, 6), OptionAt(o, 7)};
     if (consolidated && structure != "FD") a += " (" + structure + " Structure)";
-    filing = At(o, 10) == '0' ? "Federal Filing" : "State Filing";
+    filing = OptionAt(o, 10) == '0' ? "Federal Filing" : "State Filing";
   }
   b.Add(a);
   if (!filing.empty()) b.Add(filing);
@@ -71,14 +64,14 @@ void Federal(const std::string& o, Builder& b) {
   b.Block("    Report Options:");
   std::string& audit = b.out.audit2;
   audit = "  *";
-  if (At(o, 3) != 'N') {
+  if (OptionAt(o, 3) != 'N') {
     b.Add("Laser Forms");
     audit += " Laser Forms,";
   }
   // An extension has no affiliations schedule whatever position 9 holds.
-  if (At(o, 9) == 'Y' && !extension) b.Add("Affiliations Schedule (Form 851)");
+  if (OptionAt(o, 9) == 'Y' && !extension) b.Add("Affiliations Schedule (Form 851)");
   if (ReportCodes(o).size() > 2) {
-    if (At(o, 2) == 'N' && At(o, 4) == 'Y') {
+    if (OptionAt(o, 2) == 'N' && OptionAt(o, 4) == 'Y') {
       b.Add("White Paper Tax Reports (Divs)");
       audit += " White Paper (Divs),";
     } else {
@@ -86,31 +79,35 @@ void Federal(const std::string& o, Builder& b) {
       audit += " White Paper,";
     }
   }
-  if (At(o, 8) != 'N') {
+  if (OptionAt(o, 8) != 'N') {
     std::string detail = "Detail Attachment Schedules", more;
     audit += " Detail Attachments";
     if (!consolidated) {
-      const std::string kind = At(o, 8) == 'D' ? " (Detail)" : " (Summary)";
+      const std::string kind = OptionAt(o, 8) == 'D' ? " (Detail)" : " (Summary)";
       detail += kind;
       audit += kind;
-      more = At(o, 13) == 'Y' ? "(Print Zero Balances," : "(No Zero Balances,";
-      more += At(o, 14) == 'Y' ? " Suppress Divisions)" : At(o, 14) == 'N' ? " Display Divisions)" : ")";
+      more = OptionAt(o, 13) == 'Y' ? "(Print Zero Balances," : "(No Zero Balances,";
+      more += OptionAt(o, 14) == 'Y'   ? " Suppress Divisions)"
+              : OptionAt(o, 14) == 'N' ? " Display Divisions)"
+                                       : ")";
     } else {
-      more = At(o, 14) == 'S' ? " (Stacked Format)" : At(o, 14) == 'C' ? " (Columnar Format)" : "";
+      more = OptionAt(o, 14) == 'S'   ? " (Stacked Format)"
+             : OptionAt(o, 14) == 'C' ? " (Columnar Format)"
+                                      : "";
       audit += more;
     }
     b.Add(detail);
     if (!more.empty()) b.AddAt(32, 49, more);
   }
-  if (At(o, 15) == 'Y') {
+  if (OptionAt(o, 15) == 'Y') {
     b.Add("Supplementary Schedules");
     audit += " Supplementary Schedules,";
   }
   DropTrailingComma(audit);
 
   b.Block("    Consolidation Options:");
-  if (consolidated && At(o, 12) != 'X') {
-    switch (At(o, 4)) {
+  if (consolidated && OptionAt(o, 12) != 'X') {
+    switch (OptionAt(o, 4)) {
       case 'Y': b.Add("Multiple Entity Columnar Format"); break;
       case 'F':
         if (ReportCodes(o).rfind("15", 0) == 0) b.Add("Multiple Entity Columnar Format");
@@ -118,8 +115,8 @@ void Federal(const std::string& o, Builder& b) {
         break;
       default: b.Add("Single Entity Format"); break;
     }
-    if (At(o, 5) == 'A') b.Add("Print Returns For All Parents");
-    else if (At(o, 5) == 'R') b.Add("Print Returns For Recalced Parents");
+    if (OptionAt(o, 5) == 'A') b.Add("Print Returns For All Parents");
+    else if (OptionAt(o, 5) == 'R') b.Add("Print Returns For Recalced Parents");
   } else {
     b.Add("N/A");
   }
@@ -131,8 +128,8 @@ void Federal(const std::string& o, Builder& b) {
 void State(const std::string& o, Builder& b) {
   b.Block("    Calculation Options:");
   std::string a;
-  if (At(o, 2) == 'Y') {
-    switch (At(o, 12)) {
+  if (OptionAt(o, 2) == 'Y') {
+    switch (OptionAt(o, 12)) {
       case 'C': case 'X': a = "Consolidated"; break;
       case 'D': a = "Domestic Combined"; break;
       case 'N': a = "Consolidated (Nexus)"; break;
@@ -142,7 +139,7 @@ void State(const std::string& o, Builder& b) {
   } else {
     a = "Single";
   }
-  switch (At(o, 12)) {
+  switch (OptionAt(o, 12)) {
     case 'X': case 'Y': a += " Extension"; break;
     case 'V': a += " ES Voucher"; break;
     default: a += " Return"; break;
@@ -153,23 +150,23 @@ void State(const std::string& o, Builder& b) {
   b.Block("    Report Options:");
   std::string& audit = b.out.audit2;
   audit = "  *";
-  if (At(o, 3) != 'N') {
+  if (OptionAt(o, 3) != 'N') {
     b.Add("Laser Forms");
     audit += " Laser Forms,";
   }
-  if (At(o, 4) == 'Y') {
+  if (OptionAt(o, 4) == 'Y') {
     b.Add("All Detail Reports");
     audit += " Detail Reports,";
   }
-  if (At(o, 10) == 'Y') {
+  if (OptionAt(o, 10) == 'Y') {
     b.Add("All Filing Reports");
     audit += " Filing Reports,";
   }
-  if (At(o, 13) == 'Y') {
+  if (OptionAt(o, 13) == 'Y') {
     b.Add("Tax Calculation and Audit Report");
     audit += " Tax Calc and Audit,";
   }
-  if (At(o, 15) == 'Y') {
+  if (OptionAt(o, 15) == 'Y') {
     b.AddAt(29, 52, "Supplementary Schedules");
     audit += " Supplementary Schedules";
   }
@@ -180,11 +177,11 @@ void State(const std::string& o, Builder& b) {
 
   b.Block("    Save Options:");
   bool any = false;
-  if (At(o, 9) == 'Y') {
+  if (OptionAt(o, 9) == 'Y') {
     b.Add("Save Result Files for Combinations");
     any = true;
   }
-  if (At(o, 8) == 'Y') {
+  if (OptionAt(o, 8) == 'Y') {
     b.Add("Save Data for State Planning");
     any = true;
   }
@@ -208,7 +205,7 @@ int WriteAudit(int fileNo, const std::string& line, int& err) {
 }  // namespace
 
 OptionSummary DescribeOptions(const std::string& options, const std::string& printerLine) {
-  const bool federal = At(options, 1) == 'F';
+  const bool federal = OptionAt(options, 1) == 'F';
   Builder b{federal ? 29 : 27, federal ? 52 : 54, {}};
   if (federal) Federal(options, b);
   else State(options, b);

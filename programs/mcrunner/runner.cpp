@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "lib/calc/flowlist.h"
+#include "lib/calc/mcoptions.h"
 #include "lib/calc/reqcheck.h"
 #include "lib/calc/structcheck.h"
 #include "lib/entitydb/entities.h"
@@ -34,13 +35,6 @@ std::string Fit(const std::string& s, size_t n) {
 std::string RJust(long n, size_t width) {
   std::string t = std::to_string(n);
   return t.size() >= width ? t : std::string(width - t.size(), ' ') + t;
-}
-
-char At(const std::string& o, size_t pos) { return pos <= o.size() ? o[pos - 1] : ' '; }
-
-void SetAt(std::string& o, size_t pos, char c) {
-  if (o.size() < pos) o.resize(pos, ' ');
-  o[pos - 1] = c;
 }
 
 // A fresh entity record holding only the code: a read that fails leaves no other entity's data
@@ -154,7 +148,7 @@ void SaveProgress(const Entry& e, char letter) {
 // The checks of a request (audit flag on); options may get position 9 cleared.
 void CheckRequest(Entry& e, const WorkRequest& rq, const std::string& structure,
                   std::string& options) {
-  const char o2 = At(options, 2), o9 = At(options, 9), o12 = At(options, 12);
+  const char o2 = OptionAt(options, 2), o9 = OptionAt(options, 9), o12 = OptionAt(options, 12);
   std::string flags(3, '\0');
   bool structureChecked = false;
   std::string letter(1, e.letter);
@@ -186,8 +180,8 @@ void CheckRequest(Entry& e, const WorkRequest& rq, const std::string& structure,
   } else {
     if (!structureChecked && e.status == 0) e.Keep(CheckStructure(rq.entity, structure, flags));
     // The affiliations schedule only for a top parent with members.
-    if (o9 == 'Y' && !(flags[1] == 'Y' && flags[0] == 'N')) SetAt(options, 9, 'N');
-    if (o2 == 'N' && At(options, 4) == 'Y' && flags[2] == 'N') e.Fail('M');
+    if (o9 == 'Y' && !(flags[1] == 'Y' && flags[0] == 'N')) SetOptionAt(options, 9, 'N');
+    if (o2 == 'N' && OptionAt(options, 4) == 'Y' && flags[2] == 'N') e.Fail('M');
   }
   if (e.status == 0)
     e.Keep(DisplayOptions(rq.entity, rq.state, options, e.auditNo, e.code, e.description));
@@ -205,7 +199,7 @@ bool HandOver(Entry& e, const std::string& options) {
     int id, state;
   };
   std::vector<Step> steps = {{75, 3}, {85, 4}, {6550, 3}, {6500, 3}};
-  if (e.auditOn && At(options, 11) != ' ') steps.push_back({7000, 4});
+  if (e.auditOn && OptionAt(options, 11) != ' ') steps.push_back({7000, 4});
   for (const Step& s : steps) {
     if (FlowPush(flow, s.id, s.state, count, cur) != 0) {
       ProgramException("Flow List Full - Multi-Calc Request Not Started", kFlowListFull, kProc);
@@ -246,7 +240,7 @@ void RequestLoop(Entry& e, const BatchWork& work) {
     const WorkRequest rq = SplitRequest(work.requests[e.taken]);
     std::string options = rq.options;
     const std::string structure =
-        rq.state == "FD" ? std::string{At(options, 6), At(options, 7)} : rq.state;
+        rq.state == "FD" ? std::string{OptionAt(options, 6), OptionAt(options, 7)} : rq.state;
 
     std::string rec = EntityBuffer(rq.entity);
     if (e.status == 0) {

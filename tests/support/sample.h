@@ -43,6 +43,12 @@ inline std::string OnSample(const std::string& root, const std::string& command)
 // Builds the sample installation at root: mksample's exit status; its output in *out.
 int BuildSample(const std::string& root, std::string* out = nullptr);
 
+// Runs the sample's installed program exe (a file of F:\QV\, "MCRUNNER.EXE") on the workstation
+// at root, headless: keys, written afresh to keyFile, answer it and its screen goes to
+// screenFile (emptied first); no common data, no test flag. Its exit status; its output in *out.
+int RunInstalled(const std::string& root, const std::string& exe, const std::string& keys,
+                 const std::string& keyFile, const std::string& screenFile, std::string* out);
+
 // Settings for the life of the object (value "\x01" = unset), with the platform's drive table
 // reloaded on the way in and on the way out.
 class ScopedSettings {

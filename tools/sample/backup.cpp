@@ -67,14 +67,7 @@ int Tools(SampleContext& ctx) {
     fs::path from = fs::path(ctx.binDir) / t.built;
     if (!fs::exists(from)) continue;
     fs::path to = fs::path(ctx.root) / "c" / "QV" / t.dosName;
-    std::error_code ec;
-    fs::remove(to, ec);
-    fs::create_hard_link(from, to, ec);
-    if (ec) fs::copy_file(from, to, fs::copy_options::overwrite_existing, ec);
-    if (ec) {
-      fprintf(stderr, "mksample: cannot install %s: %s\n", to.c_str(), ec.message().c_str());
-      return 1;
-    }
+    if (int rc = SampleInstall(from.string(), to.string())) return rc;
   }
   return 0;
 }

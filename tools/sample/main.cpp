@@ -53,6 +53,19 @@ int SampleWrite(const std::string& hostPath, const std::string& bytes) {
   return ok ? 0 : 1;
 }
 
+int SampleInstall(const std::string& hostFrom, const std::string& hostTo) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  fs::remove(hostTo, ec);
+  fs::create_hard_link(hostFrom, hostTo, ec);
+  if (ec) fs::copy_file(hostFrom, hostTo, fs::copy_options::overwrite_existing, ec);
+  if (ec) {
+    fprintf(stderr, "mksample: cannot install %s: %s\n", hostTo.c_str(), ec.message().c_str());
+    return 1;
+  }
+  return 0;
+}
+
 std::vector<std::string> SampleSplit(const std::string& line, char sep) {
   std::vector<std::string> parts;
   size_t start = 0;

@@ -42,15 +42,7 @@ int InstallPrograms(SampleContext& ctx) {
     fs::path from = fs::path(ctx.binDir) / p.built;
     if (!fs::exists(from)) continue;
     fs::path to = fs::path(ctx.root) / "f" / "QV" / p.dosName;
-    std::error_code ec;
-    fs::remove(to, ec);
-    // A link where the file system allows it: every test builds a sample of its own.
-    fs::create_hard_link(from, to, ec);
-    if (ec) fs::copy_file(from, to, fs::copy_options::overwrite_existing, ec);
-    if (ec) {
-      fprintf(stderr, "mksample: cannot install %s: %s\n", to.c_str(), ec.message().c_str());
-      return 1;
-    }
+    if (int rc = SampleInstall(from.string(), to.string())) return rc;
   }
   return 0;
 }

@@ -42,6 +42,10 @@ std::vector<std::string> SampleLines(const SampleContext& ctx, const std::string
 // Writes bytes to a host file, creating its folder; returns 0 or prints the error.
 int SampleWrite(const std::string& hostPath, const std::string& bytes);
 
+// Installs the built program at hostFrom as hostTo: a link where the file system allows it
+// (every test builds a sample of its own), else a copy; returns 0 or prints the error.
+int SampleInstall(const std::string& hostFrom, const std::string& hostTo);
+
 // Splits a source line at sep ("a|b|" gives "a", "b", "").
 std::vector<std::string> SampleSplit(const std::string& line, char sep = '|');
 

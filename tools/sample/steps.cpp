@@ -21,14 +21,7 @@ int InstallFlowSteps(SampleContext& ctx) {
   if (!fs::exists(from)) return 0;
   for (const char* name : kStandInNames) {
     const fs::path to = product + name;
-    std::error_code ec;
-    fs::remove(to, ec);
-    fs::create_hard_link(from, to, ec);
-    if (ec) fs::copy_file(from, to, fs::copy_options::overwrite_existing, ec);
-    if (ec) {
-      fprintf(stderr, "mksample: cannot install %s: %s\n", to.c_str(), ec.message().c_str());
-      return 1;
-    }
+    if (int rc = SampleInstall(from.string(), to.string())) return rc;
   }
   return 0;
 }

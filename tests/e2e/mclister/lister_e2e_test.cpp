@@ -46,15 +46,8 @@ class Lister : public ::testing::Test {
   std::string Field106() const { return testenv::ReadFile(work() + "QVFDSC01").substr(1050, 10); }
 
   int Run(const std::string& keys) {
-    const std::string keyFile = dir_.path() + "/keys", screen = dir_.path() + "/screen";
-    testenv::WriteFile(keyFile, keys);
-    testenv::WriteFile(screen, "");
-    const std::string program = testenv::ShellQuote(root_ + "/f/QV/MCLISTER.EXE");
-    return testenv::Run("sh -c " + testenv::ShellQuote(testenv::OnSample(root_, program)), &out_,
-                        {{"KELBRY_KEYS", keyFile},
-                         {"KELBRY_SCREEN", screen},
-                         {"KELBRY_COMMON", ""},
-                         {"TESTFLAG", ""}});
+    return testenv::RunInstalled(root_, "MCLISTER.EXE", keys, dir_.path() + "/keys",
+                                 dir_.path() + "/screen", &out_);
   }
   std::string Screen() const { return testenv::ReadFile(dir_.path() + "/screen"); }
 

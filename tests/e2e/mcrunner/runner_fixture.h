@@ -70,15 +70,8 @@ class RunnerSample : public ::testing::Test {
 
   // One entry of the installed runner; keys answer its exception screens.
   int Entry(const std::string& keys = "") {
-    const std::string keyFile = dir_.path() + "/keys", screen = dir_.path() + "/screen";
-    testenv::WriteFile(keyFile, keys);
-    testenv::WriteFile(screen, "");
-    const std::string program = testenv::ShellQuote(root_ + "/f/QV/MCRUNNER.EXE");
-    return testenv::Run("sh -c " + testenv::ShellQuote(testenv::OnSample(root_, program)), &out_,
-                        {{"KELBRY_KEYS", keyFile},
-                         {"KELBRY_SCREEN", screen},
-                         {"KELBRY_COMMON", ""},
-                         {"TESTFLAG", ""}});
+    return testenv::RunInstalled(root_, "MCRUNNER.EXE", keys, dir_.path() + "/keys",
+                                 dir_.path() + "/screen", &out_);
   }
   const std::string& Output() const { return out_; }
   std::string Screen() const { return testenv::ReadFile(dir_.path() + "/screen"); }

@@ -20,25 +20,15 @@
 #include "lib/ui/screen_output.h"
 #include "platform/keyboard/keyboard.h"
 #include "platform/screen/screen.h"
-#include "tests/support/sample.h"
-#include "tests/support/testenv.h"
+#include "tests/support/sample_workstation.h"
 
 namespace {
 
 class OptionScreenTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    root_ = dir_.path() + "/s";
-    std::string out;
-    ASSERT_EQ(testenv::BuildSample(root_, &out), 0) << out;
-    testenv::Settings env = testenv::SampleSettings(root_);
-    env.insert(env.end(), {{"KELBRY_COMMON", "\x01"}, {"TESTFLAG", "\x01"}, {"NOMATH", "\x01"},
-                           {"TMP", "C:\\"}, {"TEMP", "\x01"},
-                           {"KELBRY_KEYS", dir_.path() + "/keys"},
-                           {"KELBRY_SCREEN", dir_.path() + "/screen"}});
-    testenv::WriteFile(dir_.path() + "/keys", "");
-    settings_ = std::make_unique<testenv::ScopedSettings>(env);
-    cwd_ = std::make_unique<testenv::ScopedCwd>(work());
+    ASSERT_NO_FATAL_FAILURE(
+        sample_.Enter({{"NOMATH", "\x01"}, {"TMP", "C:\\"}, {"TEMP", "\x01"}}));
     scr::Reset();
     kbd::Reset();
     ResetAllModules();
@@ -49,21 +39,17 @@ class OptionScreenTest : public ::testing::Test {
     CloseDB();
     ResetAllModules();
     scr::Reset();
-    cwd_.reset();
-    settings_.reset();
+    sample_.Leave();
   }
   void Keys(const std::string& keys) {
-    testenv::WriteFile(dir_.path() + "/keys", keys);
+    testenv::WriteFile(sample_.dir() + "/keys", keys);
     kbd::Reset();
   }
-  std::string Screen() const { return testenv::ReadFile(dir_.path() + "/screen"); }
-  std::string work() const { return root_ + "/c/QV/WORK/"; }
+  std::string Screen() const { return testenv::ReadFile(sample_.dir() + "/screen"); }
+  std::string work() const { return sample_.work(); }
 
  private:
-  testenv::TempDir dir_;
-  std::string root_;
-  std::unique_ptr<testenv::ScopedSettings> settings_;
-  std::unique_ptr<testenv::ScopedCwd> cwd_;
+  testenv::SampleWorkstation sample_;
 };
 
 TEST_F(OptionScreenTest, FederalDefaultAcceptedUnchanged) {

@@ -16,22 +16,12 @@
 #include "lib/system/sysctl.h"
 #include "lib/taxdata/taxdata.h"
 #include "platform/dos/path.h"
-#include "tests/support/sample.h"
-#include "tests/support/testenv.h"
+#include "tests/support/sample_workstation.h"
 
 class SampleTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    root_ = dir_.path() + "/s";
-    std::string out;
-    ASSERT_EQ(testenv::BuildSample(root_, &out), 0) << out;
-    testenv::Settings env = testenv::SampleSettings(root_);
-    env.insert(env.end(), {{"KELBRY_COMMON", "\x01"}, {"TESTFLAG", "\x01"},
-                           {"KELBRY_KEYS", dir_.path() + "/keys"},
-                           {"KELBRY_SCREEN", dir_.path() + "/screen"}});
-    testenv::WriteFile(dir_.path() + "/keys", "");
-    settings_ = std::make_unique<testenv::ScopedSettings>(env);
-    cwd_ = std::make_unique<testenv::ScopedCwd>(work());
+    ASSERT_NO_FATAL_FAILURE(sample_.Enter());
     ResetSystemModules();
     ResetEntityDbState();
     ResetTaxDataState();
@@ -44,16 +34,12 @@ class SampleTest : public ::testing::Test {
   void TearDown() override {
     CloseDB();
     ResetSystemModules();
-    cwd_.reset();
-    settings_.reset();
+    sample_.Leave();
   }
-  std::string work() const { return root_ + "/c/QV/WORK/"; }
-  std::string printDir() const { return root_ + "/f/QVDATA/ABC/"; }
-  std::string home() const { return root_ + "/c/QV/"; }
+  std::string work() const { return sample_.work(); }
+  std::string printDir() const { return sample_.root() + "/f/QVDATA/ABC/"; }
+  std::string home() const { return sample_.root() + "/c/QV/"; }
 
  private:
-  testenv::TempDir dir_;
-  std::string root_;
-  std::unique_ptr<testenv::ScopedSettings> settings_;
-  std::unique_ptr<testenv::ScopedCwd> cwd_;
+  testenv::SampleWorkstation sample_;
 };

@@ -11,38 +11,24 @@
 #include "lib/system/startup.h"
 #include "lib/system/sysctl.h"
 #include "lib/taxdata/taxdata.h"
-#include "tests/support/sample.h"
-#include "tests/support/testenv.h"
+#include "tests/support/sample_workstation.h"
 
 class TransferSample : public ::testing::Test {
  protected:
   void SetUp() override {
-    root_ = dir_.path() + "/s";
-    std::string out;
-    ASSERT_EQ(testenv::BuildSample(root_, &out), 0) << out;
-    testenv::Settings env = testenv::SampleSettings(root_);
-    env.insert(env.end(), {{"KELBRY_COMMON", "\x01"}, {"TESTFLAG", "\x01"},
-                           {"KELBRY_KEYS", dir_.path() + "/keys"},
-                           {"KELBRY_SCREEN", dir_.path() + "/screen"}});
-    testenv::WriteFile(dir_.path() + "/keys", "");
-    settings_ = std::make_unique<testenv::ScopedSettings>(env);
-    cwd_ = std::make_unique<testenv::ScopedCwd>(work());
+    ASSERT_NO_FATAL_FAILURE(sample_.Enter());
     ResetAllModules();
     // An unattended run: failures go to the batch exception log instead of waiting for a key.
     SetSysCtlFld(98, "0001", "");
   }
   void TearDown() override {
     ResetAllModules();
-    cwd_.reset();
-    settings_.reset();
+    sample_.Leave();
   }
-  std::string root() const { return root_; }
-  std::string work() const { return root_ + "/c/QV/WORK/"; }
-  std::string group() const { return root_ + "/f/QVDATA/ABC/"; }
+  std::string root() const { return sample_.root(); }
+  std::string work() const { return sample_.work(); }
+  std::string group() const { return sample_.root() + "/f/QVDATA/ABC/"; }
 
  private:
-  testenv::TempDir dir_;
-  std::string root_;
-  std::unique_ptr<testenv::ScopedSettings> settings_;
-  std::unique_ptr<testenv::ScopedCwd> cwd_;
+  testenv::SampleWorkstation sample_;
 };
