@@ -88,15 +88,7 @@ RecoveryState& Recovery() {
   return s;
 }
 
-int GetManDrives() {
-  RecoveryState& s = Recovery();
-  ManagerDrives drives;
-  int st = ::GetManDrives(drives);
-  s.hendrelDrive = drives.hendrel;
-  s.jorvathDrive = drives.jorvath;
-  s.productDrive = drives.product;
-  return st;
-}
+int GetManDrives() { return ::GetManDrives(Recovery().drives); }
 
 void RecoveryFieldExit(const std::string& formId, std::vector<FieldPosition>&, std::vector<std::string>& values,
                        std::vector<std::string>& pictures, int& key, int&, int&) {
@@ -142,11 +134,11 @@ int RestoreScreen() {
     std::vector<std::string> editLists = {"ABCDEFGHIJKLMNOPQRSTUVWXYZ"};
     std::vector<std::string> values = {"A", " ", std::string(1, kRadioOn), " ", "Y", "Y", "N", "Y",
                                        "Y", "Y", "Y", "N", "N", "N", "N"};
-    if (s.hendrelDrive.empty()) {
+    if (s.drives.hendrel.empty()) {
       pictures[6] = "P";
       for (int f : {8, 10, 12, 14}) pictures[f - 1] = "P", values[f - 1] = "N";
     }
-    if (s.jorvathDrive.empty())
+    if (s.drives.jorvath.empty())
       for (int f : {9, 11, 13, 15}) pictures[f - 1] = "P", values[f - 1] = "N";
     FormOptions options;
     options.topRow = 4;
@@ -163,7 +155,7 @@ int RestoreScreen() {
       o.entityReplace = Chosen(values[1]);
       if (Chosen(values[2])) {
         o.group = true;
-        o.groupAndState = !s.jorvathDrive.empty();
+        o.groupAndState = !s.drives.jorvath.empty();
         values[4] = "N";
       }
       o.entityProfile = yes(5);
@@ -218,8 +210,8 @@ int RestoreFiles(const std::string& drive) {
     Enter("RestoreFiles%");
     RecoveryState& s = Recovery();
     const std::string suffix = RTrimBlanksAndZeros(OtherSysCtlFld(EnvText("QVP"), "PN", "TL", kFldFileSuffix));
-    s.fedDirectory = DataDirectory("HN", s.hendrelDrive, suffix);
-    s.stateDirectory = DataDirectory("JR", s.jorvathDrive, suffix);
+    s.fedDirectory = DataDirectory("HN", s.drives.hendrel, suffix);
+    s.stateDirectory = DataDirectory("JR", s.drives.jorvath, suffix);
     s.groupDirectory = Slashed(EnvText("GID"));
     std::string states;
     std::string stateDrive;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "lib/backup/setformat.h"
+#include "lib/install/installlog.h"
 #include "lib/ui/formedit.h"
 #include "lib/ui/picklist.h"
 
@@ -21,7 +22,7 @@ struct RestoreOptions {
 
 // The program-wide values of one run.
 struct RecoveryState {
-  std::string hendrelDrive, jorvathDrive, productDrive;
+  ManagerDrives drives;
   RestoreOptions options;
   // The chosen set's names.
   std::string listName, controlName, volumeName;

@@ -63,15 +63,7 @@ SafekeepState& Safekeep() {
   return s;
 }
 
-int GetManDrives() {
-  SafekeepState& s = Safekeep();
-  ManagerDrives drives;
-  int st = ::GetManDrives(drives);
-  s.hendrelDrive = drives.hendrel;
-  s.jorvathDrive = drives.jorvath;
-  s.productDrive = drives.product;
-  return st;
-}
+int GetManDrives() { return ::GetManDrives(Safekeep().drives); }
 
 std::string DataDirectoryOf(const std::string& which) {
   SafekeepState& s = Safekeep();
@@ -79,7 +71,7 @@ std::string DataDirectoryOf(const std::string& which) {
   GetGroupFlag(Group(), which, drive);
   drive = drive.substr(0, 1);
   std::string suffix = RTrimBlanksAndZeros(OtherSysCtlFld(EnvText("QVP"), "PN", "TL", kFldFileSuffix));
-  const std::string& installed = which == "HN" ? s.hendrelDrive : s.jorvathDrive;
+  const std::string& installed = which == "HN" ? s.drives.hendrel : s.drives.jorvath;
   std::string stem = which == "HN" ? "hndt" : "jrdt";
   return drive + ":\\" + (drive == installed && !drive.empty() ? "vornex\\" : "") + stem + suffix + "\\";
 }
@@ -283,8 +275,8 @@ int BackupScreen() {
       values[f - 1] = "N";
     }
   };
-  if (s.hendrelDrive.empty()) protect({4, 6, 8, 10});
-  if (s.jorvathDrive.empty()) protect({5, 7, 9, 11});
+  if (s.drives.hendrel.empty()) protect({4, 6, 8, 10});
+  if (s.drives.jorvath.empty()) protect({5, 7, 9, 11});
   FormOptions options;
   options.topRow = 4;
   options.rows = 19;

@@ -4,15 +4,14 @@
 #include <string>
 #include <vector>
 
+#include "lib/install/installlog.h"
 #include "lib/ui/formedit.h"
 
 constexpr char kSafekeepModule[] = "Safekeep";
 
 // The program-wide values of one run.
 struct SafekeepState {
-  std::string hendrelDrive;  // drive of the federal return manager (INSTALL.LOG), "" not installed
-  std::string jorvathDrive;  // drive of the state return manager
-  std::string productDrive;
+  ManagerDrives drives;  // of the return managers (INSTALL.LOG, "" not installed) and the product
   std::string altCodeFiles;  // alternate-code file names added, each followed by ","
   std::string options;       // BackupOptions: 11 flags "Y"/"N"
   // The backup file list, in code (name) order, a name's entries in the order added.
