@@ -8,50 +8,14 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <random>
 #include <string>
 
 #include <unistd.h>
 
-namespace {
+#include "bench/backup/backupset.h"
 
 namespace fs = std::filesystem;
-
-constexpr int kFiles = 50;
-constexpr std::size_t kFileBytes = 4u << 20;
-constexpr int kRounds = 3;
-
-// Text-like data as the backup benchmark writes it.
-void WriteData(const std::string& group) {
-  std::mt19937 rng(22);
-  const char* words[] = {"ENTITY", "FEDERAL", "STATE", "INCOME", "DEDUCT", "CREDIT", "TOTAL", "LINE",
-                         "SCHEDULE", "AMOUNT", "RETURN", "GROUP", "  ", "\r\n", "0", "-"};
-  for (int f = 0; f < kFiles; ++f) {
-    std::string data;
-    data.reserve(kFileBytes + 64);
-    while (data.size() < kFileBytes) {
-      data += words[rng() % 16];
-      data += std::to_string(rng() % 100000);
-      data += ' ';
-    }
-    data.resize(kFileBytes);
-    char name[32];
-    snprintf(name, sizeof name, "/DBB%04dR.BTV", f);
-    std::ofstream(group + name, std::ios::binary) << data;
-  }
-}
-
-double Seconds(const std::string& command) {
-  auto start = std::chrono::steady_clock::now();
-  int rc = std::system(command.c_str());
-  double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  if (rc != 0) std::fprintf(stderr, "bench_restore: \"%s\" ended with %d\n", command.c_str(), rc);
-  return s;
-}
-
-std::string Q(const std::string& s) { return "'" + s + "'"; }
-
-}  // namespace
+using namespace backup_bench;
 
 int main(int argc, char** argv) {
   bool own = argc < 2;
